@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// The media player as the program sees it: the operations of the player contract and its six
+// notifications, nothing else. The real player (MediaPlayer, over libmpv) and the tests' fake
+// implement it. Everything runs on the GUI thread; no call blocks on decoding or the network.
+class MediaPlayerControl : public QWidget {
+    Q_OBJECT
+
+public:
+    // Play states as the contract numbers them.
+    enum PlayStateValue : int { Stopped = 0, Paused = 1, Playing = 2 };
+    // Argument of ShowDialog that opens the player's options dialog.
+    static constexpr int OptionsDialog = 2;
+
+    using QWidget::QWidget;
+
+    // The loaded file name or web address; empty when none. Writing loads the name (an empty name
+    // unloads) and never starts playback; a name that cannot be opened or played ends in Error().
+    virtual QString FileName() const = 0;
+    virtual void SetFileName(const QString& name) = 0;
+
+    // Seconds from the start. Writing seeks; positions outside 0..Duration() are clamped or
+    // ignored by the player.
+    virtual double CurrentPosition() const = 0;
+    virtual void SetCurrentPosition(double seconds) = 0;
+
+    // Length of the loaded media in seconds; 0 when nothing (or nothing playable) is loaded.
+    virtual double Duration() const = 0;
+
+    // Speed factor, 1.0 = normal; the pitch is kept.
+    virtual void SetRate(double rate) = 0;
+
+    virtual int PlayState() const = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+
+    // With OptionsDialog shows the player's options dialog; other values do nothing.
+    virtual void ShowDialog(int which) = 0;
+
+Q_SIGNALS:
+    // The named file or address cannot be opened or played.
+    void Error();
+    // One 32-bit value each: the play state after a change; the reason playback reached its end.
+    void PlayStateChanged(qint32 newState);
+    void EndOfStream(qint32 result);
+    // Two 32-bit values: the open state before and after; sent when a load starts and completes.
+    void OpenStateChanged(qint32 oldState, qint32 newState);
+    // 16 bytes each: the duration, and the position after a seek, before and after.
+    void DurationChanged(double oldDuration, double newDuration);
+    void PositionChanged(double oldPosition, double newPosition);
+};

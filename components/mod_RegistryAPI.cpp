@@ -1,0 +1,57 @@
+#include "mod_RegistryAPI.h"
+
+#include <QDir>
+#include <QSettings>
+#include <cmath>
+#include <limits>
+
+namespace mod_RegistryAPI {
+namespace {
+
+QString StoreFile(const QString& application) {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative or empty value.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+
+QString Address(const QString& section, const QString& key) {
+    return section + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+QString GetSettingValue(const QString& application, const QString& section, const QString& key,
+                        const QString& defaultValue) {
+    const QSettings store(StoreFile(application), QSettings::IniFormat);
+    const QVariant value = store.value(Address(section, key));
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+bool SaveSettingValue(const QString& application, const QString& section, const QString& key,
+                      const QString& value) {
+    QSettings store(StoreFile(application), QSettings::IniFormat);
+    store.setValue(Address(section, key), value);
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+std::optional<qint32> ToWholeSeconds(const QString& text) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    const double whole = std::nearbyint(number);
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(whole);
+}
+
+qint32 ReadAmount(const QString& key) {
+    return ToWholeSeconds(GetSettingValue(ApplicationName, SectionName, key, DefaultAmount))
+        .value_or(DefaultAmountSeconds);
+}
+
+} // namespace mod_RegistryAPI

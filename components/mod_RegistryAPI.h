@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The per-user settings store: text values addressed by application, section and key, kept in
+// the INI file $XDG_CONFIG_HOME/<application>.conf with one group per section.
+namespace mod_RegistryAPI {
+
+inline const QString ApplicationName = QStringLiteral("Corvane Software");
+inline const QString SectionName = QStringLiteral("Auralis2000");
+
+// The typist's two amounts, whole seconds within the 32-bit range.
+inline const QString FastForwardKey = QStringLiteral("FF Setting");
+inline const QString RewindKey = QStringLiteral("RW Setting");
+inline const QString DefaultAmount = QStringLiteral("4");
+inline constexpr qint32 DefaultAmountSeconds = 4;
+
+// The stored text, or defaultValue when nothing is stored under that address.
+QString GetSettingValue(const QString& application, const QString& section, const QString& key,
+                        const QString& defaultValue);
+
+// Stores the text and writes the file at once; false when it could not be written.
+bool SaveSettingValue(const QString& application, const QString& section, const QString& key,
+                      const QString& value);
+
+// A stored amount as whole seconds, rounded to the nearest with halves to the even one ("2.5" -> 2,
+// "3.5" -> 4); nothing for a text that is empty, not a number or outside the 32-bit range.
+std::optional<qint32> ToWholeSeconds(const QString& text);
+
+// The amount stored under key, or the default 4 when the stored text does not convert.
+qint32 ReadAmount(const QString& key);
+
+} // namespace mod_RegistryAPI
