@@ -1,6 +1,49 @@
+#include "MediaPlayer.h"
+#include "NameRules.h"
+#include "frmMain.h"
+
 #include <QApplication>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+// Options of our own come only as the sole argument; "--" first ends option handling.
+// Returns the exit code when the arguments asked for no window.
+std::optional<int> HandleOptions(const QStringList& arguments) {
+    if (arguments.size() != 1)
+        return std::nullopt;
+    if (arguments.front() == QStringLiteral("--help")) {
+        std::fputs("Usage: Auralis2000 [--] [FILE | URL]\n"
+                   "Plays a dictation file or web address; VOX files are converted to WAVE "
+                   "first.\n",
+                   stdout);
+        return 0;
+    }
+    if (arguments.front() == QStringLiteral("--version")) {
+        std::fputs("Auralis2000 " AURALIS_VERSION "\n", stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Auralis2000"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane Software"));
+    QApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (const std::optional<int> exitCode = HandleOptions(arguments))
+        return *exitCode;
+    if (!arguments.isEmpty() && arguments.front() == QStringLiteral("--"))
+        arguments.removeFirst();
+
+    frmMain window(new MediaPlayer, NameRules::CommandLineText(arguments));
+    window.adjustSize();
+    window.move(window.screen()->availableGeometry().center() - window.rect().center());
+    window.show();
+    return QApplication::exec();
 }

@@ -9,12 +9,17 @@ namespace VVTools {
 // Largest VOX input whose WAVE file still fits the 32-bit RIFF size fields.
 inline constexpr qint64 MaxVoxBytes = 2147483629;
 
-// Converts SourceFile into DestFile. The WAVE file is written beside DestFile under a temporary
-// name and renamed over DestFile only when complete, so on failure nothing is left behind and an
-// existing DestFile is untouched. Returns an empty text on success, otherwise the reason.
+// Converts SourceFile into DestFile. Every byte of SourceFile is taken as ADPCM data; the decoder
+// starts each file from a predicted sample of -2 at step index 0. The WAVE file is written beside
+// DestFile under a temporary name and renamed over DestFile only when complete, so on failure
+// nothing is left behind and an existing DestFile is untouched; SourceFile is never modified.
+// Refuses a source larger than MaxVoxBytes, one that is not a regular file, and a DestFile that
+// is the source itself. Blocks until done. Returns an empty text on success, otherwise the reason,
+// naming the file concerned.
 QString Vox2Wav(const QString& SourceFile, const QString& DestFile);
 
-// The name's file part ends in ".vox", in any letter case.
+// The name's file part ends in ".vox", in any letter case. Pure text rules: they serve local
+// file names and the path part of web addresses alike.
 bool HasVoxEnding(const QString& fileName);
 
 // The WAVE name for a VOX name: its ".vox" ending replaced by ".wav", in the same folder.

@@ -1,0 +1,230 @@
+#include "frmMain.h"
+
+#include "HotkeyDispatch.h"
+#include "MediaPlayerControl.h"
+#include "OpenFailureMessage.h"
+#include "PlayRate.h"
+#include "TitleProgress.h"
+#include "Twips.h"
+#include "frmProfile.h"
+#include "mod_MultimediaFunctions.h"
+#include "mod_RegistryAPI.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+const QString frmMain::MakerWebSite = QStringLiteral("https://www.corvane.example");
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(objectName));
+    return action;
+}
+
+void AddLine(QMenu* menu, const char* objectName) {
+    menu->addSeparator()->setObjectName(QLatin1String(objectName));
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* objectName, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(objectName));
+    return menu;
+}
+
+} // namespace
+
+frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      MediaPlayer_(player),
+      opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
+               [this](const QString& reason) { ShowOpenFailure(this, reason); }, this} {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(TitleProgress::DesignCaption);
+    cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
+    BuildControls();
+    BuildMenus();
+    ConnectPlayer();
+    LoadProfileSettings();
+    mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::BuildControls() {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frameMain"));
+    setCentralWidget(frame);
+    const QFont font = Twips::FormFont();
+
+    lblFileName_ = new QLabel(tr("File Name:"), frame);
+    lblFileName_->setObjectName(QStringLiteral("lblFileName"));
+    lblFileName_->setFont(font);
+    lblFileName_->move(Twips::ToPixels(120), Twips::ToPixels(120));
+
+    txtFileName_ = new QLineEdit(frame);
+    txtFileName_->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName_->setFont(font);
+    txtFileName_->setEnabled(false);
+    txtFileName_->setGeometry(Twips::Rect(120, 360, 3975, 285));
+
+    cmdOpen_ = new QPushButton(QStringLiteral("..."), frame);
+    cmdOpen_->setObjectName(QStringLiteral("cmdOpen"));
+    cmdOpen_->setToolTip(tr("Open File or URL"));
+    cmdOpen_->setGeometry(Twips::Rect(4080, 360, 255, 290));
+    connect(cmdOpen_, &QPushButton::clicked, this,
+            [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
+
+    lblPlayRate_ = new QLabel(tr("Playback Rate:"), frame);
+    lblPlayRate_->setObjectName(QStringLiteral("lblPlayRate"));
+    lblPlayRate_->setFont(font);
+    lblPlayRate_->move(Twips::ToPixels(4560), Twips::ToPixels(120));
+
+    cmbPlayRate_ = new QComboBox(frame);
+    cmbPlayRate_->setObjectName(QStringLiteral("cmbPlayRate"));
+    cmbPlayRate_->setFont(font);
+    cmbPlayRate_->addItems(PlayRate::Items);
+    cmbPlayRate_->setGeometry(Twips::Rect(4560, 360, 1095, 315));
+    connect(cmbPlayRate_, &QComboBox::currentIndexChanged, this, &frmMain::SendSelectedRate);
+
+    MediaPlayer_->setParent(frame);
+    MediaPlayer_->setObjectName(QStringLiteral("MediaPlayer"));
+    MediaPlayer_->setGeometry(Twips::Rect(120, 720, 5610, 1455));
+
+    setTabOrder(cmbPlayRate_, cmdOpen_);
+    setTabOrder(cmdOpen_, MediaPlayer_);
+
+    tmrTitle_ = new QTimer(this);
+    tmrTitle_->setObjectName(QStringLiteral("tmrTitle"));
+    tmrTitle_->setInterval(1000);
+    connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateTitleProgress);
+    tmrTitle_->start();
+
+    frame->setFixedSize(Twips::ToPixels(5910), Twips::ToPixels(720 + 1455 + 120));
+}
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = AddMenu(bar, "mnuFile", tr("&File"));
+    connect(AddItem(file, "mnuOpen", tr("&Open")), &QAction::triggered, this,
+            [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
+    AddItem(file, "mnuOpenURL", tr("Open &URL"));
+    AddLine(file, "mnuLine1");
+    connect(AddItem(file, "mnuExit", tr("&Exit")), &QAction::triggered, this, [this] {
+        close();
+        QCoreApplication::quit();
+    });
+
+    mnuActions_ = AddMenu(bar, "mnuActions", tr("&Actions"));
+    connect(mnuActions_, &QMenu::aboutToShow, this, &frmMain::UpdateActionsMenu);
+    connect(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), &QAction::triggered, this,
+            [this] { mod_MultimediaFunctions::TogglePlayPause(*MediaPlayer_); });
+    connect(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), &QAction::triggered, this,
+            [this] { mod_MultimediaFunctions::RewindPlayback(*MediaPlayer_, RewindSeconds_); });
+    connect(AddItem(mnuActions_, "mnuGoToBeginning", tr("&Go to Beginning")), &QAction::triggered,
+            this, [this] { mod_MultimediaFunctions::GoToBeginning(*MediaPlayer_); });
+
+    QMenu* features = AddMenu(bar, "mnuFeatures", tr("&Features"));
+    connect(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), &QAction::triggered, this,
+            [this] { StepPlayRate(PlayRate::Decrement); });
+    connect(AddItem(features, "mnuIncrease", tr("&Increase Playrate")), &QAction::triggered, this,
+            [this] { StepPlayRate(PlayRate::Increment); });
+    AddLine(features, "mnuFeaturesLine1");
+    AddItem(features, "mnuVoiceControl", tr("&Enable Voice Control"))->setEnabled(false);
+    AddLine(features, "mnuFeaturesLine2");
+    connect(AddItem(features, "mnuProfileSettings", tr("&Profile Settings")), &QAction::triggered,
+            this, &frmMain::ShowProfileSettings);
+    AddLine(features, "mnuFeatureLine3");
+    connect(AddItem(features, "mnuOptions", tr("Player &Options")), &QAction::triggered, this,
+            [this] { MediaPlayer_->ShowDialog(MediaPlayerControl::OptionsDialog); });
+
+    QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
+    AddItem(help, "mnuContents", tr("&Contents"));
+    AddItem(help, "mnuIndex", tr("&Index"));
+    AddItem(help, "mnuSearch", tr("&Search"));
+    AddLine(help, "mnuHelpLine1");
+    AddItem(help, "mnuTechnicalSupport", tr("&Technical Support"));
+    QMenu* onWeb = help->addMenu(tr("Corvane on the &Web"));
+    onWeb->setObjectName(QStringLiteral("mnuOnWeb"));
+    onWeb->menuAction()->setObjectName(QStringLiteral("mnuOnWeb"));
+    connect(AddItem(onWeb, "mnuProducts", tr("Other &Products")), &QAction::triggered, this,
+            [this] { OpenWebLink(QStringLiteral("/spec.htm")); });
+    connect(AddItem(onWeb, "mnuOnlineSupport", tr("&Online &Support")), &QAction::triggered, this,
+            [this] { OpenWebLink(QStringLiteral("/support")); });
+    AddLine(help, "mnuHelpLine2");
+    AddItem(help, "mnuAbout", tr("&About"));
+}
+
+void frmMain::ConnectPlayer() {
+    MediaPlayerControl* player = MediaPlayer_;
+    connect(player, &MediaPlayerControl::Error, this, [this] { ShowOpenFailure(this); });
+    connect(player, &MediaPlayerControl::PlayStateChanged, this, &frmMain::UpdateTitleProgress);
+    connect(player, &MediaPlayerControl::EndOfStream, this, &frmMain::UpdateTitleProgress);
+    connect(player, &MediaPlayerControl::OpenStateChanged, this, &frmMain::SendSelectedRate);
+    connect(player, &MediaPlayerControl::DurationChanged, this, &frmMain::SendSelectedRate);
+    connect(player, &MediaPlayerControl::PositionChanged, this, [this] {
+        SendSelectedRate();
+        UpdateTitleProgress();
+    });
+}
+
+void frmMain::LoadProfileSettings() {
+    cmbPlayRate_->setCurrentText(PlayRate::NormalRate);
+    ReadAmounts();
+}
+
+void frmMain::ReadAmounts() {
+    FastForwardSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::FastForwardKey);
+    RewindSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::RewindKey);
+}
+
+void frmMain::UpdateActionsMenu() {
+    const bool loaded = !MediaPlayer_->FileName().isEmpty();
+    for (QAction* action : mnuActions_->actions())
+        action->setEnabled(loaded);
+}
+
+void frmMain::UpdateTitleProgress() {
+    const std::optional<QString> caption =
+        TitleProgress::Caption(MediaPlayer_->CurrentPosition(), MediaPlayer_->Duration());
+    if (caption)
+        setWindowTitle(*caption);
+}
+
+void frmMain::StepPlayRate(const QString& direction) {
+    PlayRate::StepPlayRate(*cmbPlayRate_, direction);
+}
+
+void frmMain::RunHotkey(qint32 virtualKey) {
+    HotkeyDispatch::RunHotkey(virtualKey, *MediaPlayer_, RewindSeconds_, FastForwardSeconds_);
+}
+
+void frmMain::WriteFileBox(const QString& name) {
+    txtFileName_->setText(name);
+    MediaPlayer_->SetFileName(name);
+}
+
+void frmMain::SendSelectedRate() {
+    MediaPlayer_->SetRate(PlayRate::RateOf(cmbPlayRate_->currentText()));
+}
+
+void frmMain::OpenWebLink(const QString& path) {
+    QDesktopServices::openUrl(QUrl(MakerWebSite + path));
+}
+
+void frmMain::ShowProfileSettings() {
+    auto* dialog = new frmProfile(this);
+    connect(dialog, &frmProfile::ProfileSaved, this, &frmMain::ReadAmounts);
+    dialog->show();
+}

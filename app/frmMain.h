@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CommonDialog.h"
+#include "mod_AuralisAPI.h"
+
+#include <QMainWindow>
+
+class MediaPlayerControl;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+// The main window: the file box, the rate list, the player and the menus. Creating it is the
+// whole start-up: it reads the typist's amounts, then opens what the command line names.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Takes ownership of player. commandLine is the program's arguments as one text.
+    frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The maker's web site; the Help menu's links add their paths to it.
+    static const QString MakerWebSite;
+
+    qint32 FastForwardSeconds() const { return FastForwardSeconds_; }
+    qint32 RewindSeconds() const { return RewindSeconds_; }
+    CommonDialog& Cmndlg() { return cmndlg_; }
+
+    // Start-up: the rate list to "1.00", then the two amounts from the settings store.
+    void LoadProfileSettings();
+    // Reads the two amounts from the settings store again; the next rewind or fast forward uses
+    // them. Also run whenever the Typist Profile dialog has stored new amounts.
+    void ReadAmounts();
+    void UpdateActionsMenu();
+    void UpdateTitleProgress();
+    void StepPlayRate(const QString& direction);
+    void RunHotkey(qint32 virtualKey);
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ConnectPlayer();
+    void WriteFileBox(const QString& name);
+    void SendSelectedRate();
+    void OpenWebLink(const QString& path);
+    void ShowProfileSettings();
+
+    MediaPlayerControl* MediaPlayer_;
+    CommonDialog cmndlg_;
+    mod_AuralisAPI::OpeningContext opening_;
+    qint32 FastForwardSeconds_ = 0;
+    qint32 RewindSeconds_ = 0;
+
+    QLabel* lblFileName_ = nullptr;
+    QLineEdit* txtFileName_ = nullptr;
+    QPushButton* cmdOpen_ = nullptr;
+    QLabel* lblPlayRate_ = nullptr;
+    QComboBox* cmbPlayRate_ = nullptr;
+    QTimer* tmrTitle_ = nullptr;
+    QMenu* mnuActions_ = nullptr;
+};

@@ -1,0 +1,88 @@
+#include "VoxDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr std::array<int, 49> StepSizes = {
+    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,   66,  73,
+    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307,  337, 371,
+    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+constexpr std::array<int, 8> StepIndexAdjust = {-1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int MaxStepIndex = int(StepSizes.size()) - 1;
+constexpr int MaxSample = 2047;
+
+// The change of the predicted sample for one nibble, in the term-by-term form (its rounding
+// differs from (2 * magnitude + 1) * step / 8, and the output must match the former).
+constexpr int NibbleDelta(int stepIndex, int nibble)
+{
+    const int step = StepSizes[std::size_t(stepIndex)];
+    int delta = step >> 3;
+    if (nibble & 4)
+        delta += step;
+    if (nibble & 2)
+        delta += step >> 1;
+    if (nibble & 1)
+        delta += step >> 2;
+    return (nibble & 8) ? -delta : delta;
+}
+
+constexpr int NextStepIndex(int stepIndex, int nibble)
+{
+    return std::clamp(stepIndex + StepIndexAdjust[std::size_t(nibble & 7)], 0, MaxStepIndex);
+}
+
+// Both nibbles of one byte decoded from one step index. The deltas depend only on the step index
+// and the nibbles, never on the predicted sample, so a whole byte takes one look-up; the
+// predicted sample is still clamped after each nibble.
+struct ByteStep {
+    std::int16_t firstDelta;
+    std::int16_t secondDelta;
+    std::uint8_t nextStepIndex;
+};
+
+using ByteStepTable = std::array<std::array<ByteStep, 256>, MaxStepIndex + 1>;
+
+constexpr ByteStepTable MakeByteStepTable()
+{
+    ByteStepTable table{};
+    for (int index = 0; index <= MaxStepIndex; ++index) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const int high = byte >> 4;
+            const int low = byte & 15;
+            const int middleIndex = NextStepIndex(index, high);
+            table[std::size_t(index)][std::size_t(byte)] = {
+                std::int16_t(NibbleDelta(index, high)), std::int16_t(NibbleDelta(middleIndex, low)),
+                std::uint8_t(NextStepIndex(middleIndex, low))};
+        }
+    }
+    return table;
+}
+
+constexpr ByteStepTable ByteSteps = MakeByteStepTable();
+
+// The 12-bit sample scaled to 16 bits, then reduced to 8-bit unsigned.
+constexpr uchar ToUnsigned8(int sample)
+{
+    return uchar(((sample * 16) >> 8) + 128);
+}
+
+} // namespace
+
+void VoxDecoder::Decode(const uchar* in, qsizetype count, uchar* out)
+{
+    int sample = m_sample;
+    int stepIndex = m_stepIndex;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ByteStep& step = ByteSteps[std::size_t(stepIndex)][in[i]];
+        sample = std::clamp(sample + step.firstDelta, -MaxSample, MaxSample);
+        out[2 * i] = ToUnsigned8(sample);
+        sample = std::clamp(sample + step.secondDelta, -MaxSample, MaxSample);
+        out[2 * i + 1] = ToUnsigned8(sample);
+        stepIndex = step.nextStepIndex;
+    }
+    m_sample = sample;
+    m_stepIndex = stepIndex;
+}

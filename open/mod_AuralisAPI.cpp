@@ -1,0 +1,82 @@
+#include "mod_AuralisAPI.h"
+
+#include "CommonDialog.h"
+#include "NameRules.h"
+#include "VVTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace mod_AuralisAPI {
+
+const QString OpenFilter = QStringLiteral(
+    "All Files (*.*)|*.*|Audio Files (*.wav,*.snd,*.au,*.aif,*.aifc,*.aiff,*.wma)|*.wav;*.snd;"
+    "*.au;*.aif;*.aifc;*.aiff;*.wma|Vox Files (*.vox)|*.vox|Mpeg Files (*.mpeg, *.mpg, *.mp3)|"
+    "*.mpeg; *.mpg; *.mp3|QuickTime Files (*.mov, *.qt)|*.mov; *.qt|Windows Media Files (*.asf, "
+    "*.wm, *.wma, *.wmv)|*.asf; *.wm; *.wma; *.wmv");
+
+namespace {
+
+QString OpenDialogFolder() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Downloads");
+    if (QDir(beside).exists())
+        return beside;
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+void OpenName(const QString& name, OpeningContext& context) {
+    if (NameRules::IsVoxName(name))
+        ConvertVoxAndOpen(context);
+    else
+        context.WriteFileBox(name);
+}
+
+} // namespace
+
+void ProcessCommandLine(const QString& commandLine, OpeningContext& context) {
+    OpenTypedName(commandLine, context);
+}
+
+void OpenTypedName(const QString& text, OpeningContext& context) {
+    context.cmndlg.FileName = NameRules::StripQuotes(text);
+    if (!context.cmndlg.FileName.trimmed().isEmpty())
+        OpenSelectedFile(context);
+}
+
+void OpenSelectedFile(OpeningContext& context) {
+    OpenName(context.cmndlg.FileName, context);
+    context.cmndlg.FileName.clear();
+}
+
+void ShowOpenDialog(OpeningContext& context) {
+    CommonDialog& dialog = context.cmndlg;
+    dialog.CancelError = true;
+    dialog.Filter = OpenFilter;
+    dialog.FilterIndex = OpenFilterIndex;
+    dialog.InitDir = OpenDialogFolder();
+    if (dialog.ShowOpen(context.window) == CommonDialog::CancelErrorNumber)
+        return;
+    OpenName(dialog.FileName, context);
+}
+
+void ConvertVoxAndOpen(OpeningContext& context) {
+    const QString name = context.cmndlg.FileName;
+    if (NameRules::IsWebAddress(name)) {
+        context.ReportFailure(QCoreApplication::translate(
+            "mod_AuralisAPI", "VOX files on the web cannot be opened yet."));
+        return;
+    }
+    const QUrl url(name);
+    const QString source = url.isLocalFile() ? url.toLocalFile() : name;
+    const QString wave = VVTools::WaveNameFor(source);
+    const QString reason = VVTools::Vox2Wav(source, wave);
+    if (!reason.isEmpty()) {
+        context.ReportFailure(reason);
+        return;
+    }
+    context.WriteFileBox(wave);
+}
+
+} // namespace mod_AuralisAPI

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class CommonDialog;
+class QWidget;
+
+// The opening routines. Every way of opening a dictation file hands its name over through the
+// current file name slot (the common dialog's FileName) and ends by writing a name into the main
+// window's file box, which opens it in the player.
+namespace mod_AuralisAPI {
+
+// What the routines work on; the main window provides it and outlives every routine's effects.
+struct OpeningContext {
+    CommonDialog& cmndlg;
+    // Writes a name into the main window's file box, which hands it to the player.
+    std::function<void(const QString& name)> WriteFileBox;
+    // Tells the typist that a name could not be opened; reason says why, for the curious.
+    std::function<void(const QString& reason)> ReportFailure;
+    // Parent of the dialogs the routines show.
+    QWidget* window = nullptr;
+};
+
+// The Open File dialog's filter and its selected pair ("Vox Files (*.vox)").
+extern const QString OpenFilter;
+inline constexpr int OpenFilterIndex = 3;
+
+// Start-up: the program's command line (arguments joined with blanks) names the file to open.
+void ProcessCommandLine(const QString& commandLine, OpeningContext& context);
+
+// Writes text, with one leading and one trailing double quote removed, into the slot and, unless
+// that leaves only blanks, opens it. Shared by the command line and the Open URL dialog.
+void OpenTypedName(const QString& text, OpeningContext& context);
+
+// Opens the slot's name (converting a VOX file first), then clears the slot.
+void OpenSelectedFile(OpeningContext& context);
+
+// Shows the Open File dialog and opens the chosen name; a cancel does nothing. The slot keeps the
+// chosen name, so the next dialog starts with it.
+void ShowOpenDialog(OpeningContext& context);
+
+// Converts the VOX file named in the slot to WAVE beside it and opens the WAVE file; a failed
+// conversion is reported and opens nothing.
+void ConvertVoxAndOpen(OpeningContext& context);
+
+} // namespace mod_AuralisAPI

@@ -1,0 +1,199 @@
+#include "frmProfile.h"
+
+#include "FocusKeeper.h"
+#include "Twips.h"
+#include "mod_RegistryAPI.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int AmountMaxLength = 4;
+// The tab control's page starts below its tab row; the frames' places count from the control.
+constexpr int TabRowTwips = 360;
+
+QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setFont(Twips::FormFont());
+    label->move(Twips::ToPixels(left), Twips::ToPixels(top));
+    return label;
+}
+
+QLineEdit* AddAmountBox(QWidget* parent, const char* objectName) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setMaxLength(AmountMaxLength);
+    box->setGeometry(Twips::Rect(2280, 720, 495, 285));
+    return box;
+}
+
+QGroupBox* AddFrame(QWidget* page, const char* objectName, const QString& title, int top,
+                    int height) {
+    auto* frame = new QGroupBox(title, page);
+    frame->setObjectName(QLatin1String(objectName));
+    frame->setGeometry(Twips::Rect(120, top - TabRowTwips, 5415, height));
+    return frame;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAutoDefault(false);
+    button->setGeometry(Twips::Rect(left, 3360, 1215, 375));
+    return button;
+}
+
+// Keys whose character reaches the rewind box: the digits, plus the keys that edit or move
+// rather than type (Delete, Tab, Enter) and keys that type nothing at all.
+bool PassesDigitFilter(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        return false;
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    if (text.isEmpty())
+        return true;
+    const QChar c = text.front();
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+frmProfile::frmProfile(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmProfile"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Typist Profile"));
+    BuildControls();
+    setFixedSize(Twips::ToPixels(5850), Twips::ToPixels(3810));
+    move(mainWindow->pos() + QPoint(Twips::ToPixels(220), Twips::ToPixels(220)));
+    LoadAmounts();
+    new FocusKeeper(this);
+}
+
+void frmProfile::BuildControls() {
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabTypistPlayerSettings"));
+    QFont tabFont(QStringLiteral("MS Sans Serif"));
+    tabFont.setPointSizeF(8.25);
+    tabFont.setStyleHint(QFont::SansSerif);
+    tabs->setFont(tabFont);
+    tabs->setGeometry(Twips::Rect(120, 120, 5655, 3135));
+    auto* page = new QWidget(tabs);
+    tabs->addTab(page, tr("Typist Player Settings"));
+
+    QGroupBox* rewind = AddFrame(page, "frameRewind", tr("Rewind Settings"), 480, 1095);
+    AddLabel(rewind, "lblRewindDesc",
+             tr("You can change the amount your program Rewind's here."), 720, 360);
+    AddLabel(rewind, "Label2", tr("Amount (in seconds):"), 720, 730);
+    txtRewindAmount_ = AddAmountBox(rewind, "txtRewindAmount");
+
+    QGroupBox* fastForward = AddFrame(page, "frameFastForward", tr("Fast Forward"), 1680, 1215);
+    AddLabel(fastForward, "lblFastForwardDesc",
+             tr("You can change the amount your program Fast Forward's here."), 720, 360);
+    AddLabel(fastForward, "Label1", tr("Amount (in seconds):"), 720, 730);
+    txtFastForwardAmount_ = AddAmountBox(fastForward, "txtFastForwardAmount");
+
+    cmdOK_ = AddButton(this, "cmdOK", tr("&OK"), 1920);
+    cmdOK_->setDefault(true);
+    cmdCancel_ = AddButton(this, "cmdCancel", tr("&Cancel"), 3240);
+    cmdApply_ = AddButton(this, "cmdApply", tr("&Apply"), 4560);
+
+    setTabOrder(txtRewindAmount_, txtFastForwardAmount_);
+    setTabOrder(txtFastForwardAmount_, cmdOK_);
+    setTabOrder(cmdOK_, cmdCancel_);
+    setTabOrder(cmdCancel_, cmdApply_);
+
+    for (QLineEdit* box : {txtRewindAmount_, txtFastForwardAmount_}) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, cmdApply_, [this] { cmdApply_->setEnabled(true); });
+    }
+    connect(cmdOK_, &QPushButton::clicked, this, [this] {
+        if (SaveProfile())
+            close();
+    });
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdApply_, &QPushButton::clicked, this, [this] {
+        if (SaveProfile())
+            cmdApply_->setEnabled(false);
+    });
+}
+
+void frmProfile::LoadAmounts() {
+    using namespace mod_RegistryAPI;
+    txtFastForwardAmount_->setText(
+        GetSettingValue(ApplicationName, SectionName, FastForwardKey, DefaultAmount));
+    txtRewindAmount_->setText(
+        GetSettingValue(ApplicationName, SectionName, RewindKey, DefaultAmount));
+    cmdApply_->setEnabled(false);
+    txtRewindAmount_->setFocus();
+}
+
+bool frmProfile::SaveProfile() {
+    using namespace mod_RegistryAPI;
+    if (!ToWholeSeconds(txtRewindAmount_->text())) {
+        ShowProblem(tr("The rewind amount must be a whole number of seconds."));
+        return false;
+    }
+    if (!ToWholeSeconds(txtFastForwardAmount_->text())) {
+        ShowProblem(tr("The fast forward amount must be a whole number of seconds."));
+        return false;
+    }
+    const bool stored = SaveSettingValue(ApplicationName, SectionName, FastForwardKey,
+                                         txtFastForwardAmount_->text()) &&
+                        SaveSettingValue(ApplicationName, SectionName, RewindKey,
+                                         txtRewindAmount_->text());
+    if (!stored) {
+        ShowProblem(tr("The amounts could not be stored in the settings file."));
+        return false;
+    }
+    Q_EMIT ProfileSaved();
+    return true;
+}
+
+void frmProfile::ShowProblem(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("msgProfileProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool frmProfile::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == nullptr)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    } else if (event->type() == QEvent::KeyPress && box == txtRewindAmount_) {
+        return !PassesDigitFilter(*static_cast<QKeyEvent*>(event));
+    }
+    return false;
+}
+
+void frmProfile::keyPressEvent(QKeyEvent* event) {
+    // Esc does not cancel this dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// The Typist Profile dialog: shows the stored rewind and fast-forward amounts, lets the typist
+// change them and stores them. Non-modal, but it takes the focus back whenever another window of
+// the program becomes active. Deletes itself when closed.
+class frmProfile : public QDialog {
+    Q_OBJECT
+
+public:
+    // Placed 220 twips right of and below mainWindow's top-left corner; the boxes filled from
+    // the settings store.
+    explicit frmProfile(QWidget* mainWindow);
+
+    // Stores both boxes' texts once both convert to whole seconds, then sends ProfileSaved.
+    // Otherwise tells the typist which box is wrong, stores nothing and returns false.
+    bool SaveProfile();
+
+Q_SIGNALS:
+    // New amounts are in the settings store.
+    void ProfileSaved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void LoadAmounts();
+    void ShowProblem(const QString& text);
+
+    QLineEdit* txtRewindAmount_ = nullptr;
+    QLineEdit* txtFastForwardAmount_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdApply_ = nullptr;
+};

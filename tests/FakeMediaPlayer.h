@@ -1,0 +1,39 @@
+#pragma once
+
+#include "MediaPlayerControl.h"
+
+#include <QStringList>
+
+// A player that plays nothing: it keeps what it is told, reports what the test sets, and logs
+// every command ("SetCurrentPosition 6", "Play", ...) so a test can check what reached it.
+class FakeMediaPlayer : public MediaPlayerControl {
+public:
+    QString fileName;
+    double position = 0;
+    double duration = 0;
+    double rate = 1;
+    int playState = Stopped;
+    QStringList commands;
+
+    QString FileName() const override { return fileName; }
+    void SetFileName(const QString& name) override {
+        fileName = name;
+        commands << QStringLiteral("SetFileName ") + name;
+    }
+    double CurrentPosition() const override { return position; }
+    void SetCurrentPosition(double seconds) override {
+        position = seconds;
+        commands << QStringLiteral("SetCurrentPosition ") + QString::number(seconds);
+    }
+    double Duration() const override { return duration; }
+    void SetRate(double newRate) override {
+        rate = newRate;
+        commands << QStringLiteral("SetRate ") + QString::number(newRate);
+    }
+    int PlayState() const override { return playState; }
+    void Play() override { commands << QStringLiteral("Play"); }
+    void Pause() override { commands << QStringLiteral("Pause"); }
+    void ShowDialog(int which) override {
+        commands << QStringLiteral("ShowDialog ") + QString::number(which);
+    }
+};

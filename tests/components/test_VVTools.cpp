@@ -1,0 +1,264 @@
+#include "VVTools.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(data), data.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every entry under dir with its contents, by relative path.
+QMap<QString, QByteArray> Snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(QDir(dir).relativeFilePath(path),
+                       it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFile(path));
+    }
+    return entries;
+}
+
+// The decoding rule one nibble at a time, in the published term-by-term form: the oracle for the
+// converter's table-driven decoder.
+QByteArray ReferenceDecode(const QByteArray& vox)
+{
+    static constexpr std::array<int, 49> steps = {
+        16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,   66,  73,
+        80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307,  337, 371,
+        408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+    static constexpr std::array<int, 8> adjust = {-1, -1, -1, -1, 2, 4, 6, 8};
+    QByteArray samples;
+    int x = -2;
+    int index = 0;
+    for (const char byte : vox) {
+        for (const int nibble : {(uchar(byte) >> 4) & 15, uchar(byte) & 15}) {
+            const int ss = steps[std::size_t(index)];
+            int d = ss >> 3;
+            if (nibble & 4)
+                d += ss;
+            if (nibble & 2)
+                d += ss >> 1;
+            if (nibble & 1)
+                d += ss >> 2;
+            if (nibble & 8)
+                d = -d;
+            x = std::clamp(x + d, -2047, 2047);
+            index = std::clamp(index + adjust[std::size_t(nibble & 7)], 0, 48);
+            samples.append(char(((16 * x) >> 8) + 128));
+        }
+    }
+    return samples;
+}
+
+// Pseudo-random ADPCM whose share of large nibbles changes from block to block, so that the step
+// index wanders over its whole range and the sample hits both limits.
+QByteArray MixedVox(qsizetype size)
+{
+    QRandomGenerator random(2000);
+    QByteArray vox;
+    vox.reserve(size);
+    while (vox.size() < size) {
+        const quint32 largeShare = random.bounded(1u, 60u); // in hundredths
+        for (int i = 0; i < 512 && vox.size() < size; ++i) {
+            int byte = 0;
+            for (int half = 0; half < 2; ++half) {
+                int nibble = int(random.bounded(16u));
+                if (random.bounded(100u) >= largeShare)
+                    nibble &= ~4;
+                byte = (byte << 4) | nibble;
+            }
+            vox.append(char(byte));
+        }
+    }
+    return vox;
+}
+
+} // namespace
+
+class TestVVTools : public QObject {
+    Q_OBJECT
+
+private:
+    // Converts vox through files in a temporary folder; the samples after the 44-byte header.
+    QByteArray Decode(const QByteArray& vox)
+    {
+        const QString source = m_dir.filePath(QStringLiteral("decode.vox"));
+        const QString dest = m_dir.filePath(QStringLiteral("decode.wav"));
+        WriteFile(source, vox);
+        const QString error = VVTools::Vox2Wav(source, dest);
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return ReadFile(dest).mid(44);
+    }
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void decodesKnownVectors_data()
+    {
+        QTest::addColumn<QByteArray>("vox");
+        QTest::addColumn<QByteArray>("lastSamples");
+        QTest::newRow("00") << QByteArray::fromHex("00") << QByteArray::fromHex("8080");
+        QTest::newRow("FF") << QByteArray::fromHex("ff") << QByteArray::fromHex("7e7a");
+        QTest::newRow("F7") << QByteArray::fromHex("f7") << QByteArray::fromHex("7e81");
+        QTest::newRow("7F") << QByteArray::fromHex("7f") << QByteArray::fromHex("817d");
+        QTest::newRow("43") << QByteArray::fromHex("43") << QByteArray::fromHex("8181");
+        QTest::newRow("FF FF FF 33") << QByteArray::fromHex("ffffff33") << QByteArray::fromHex("a2");
+        // Longer than several read buffers: the state carries over every buffer boundary.
+        const qsizetype runBytes = 300000;
+        QTest::newRow("run of 77 stays at FF")
+            << QByteArray(runBytes, '\x77') << QByteArray(2 * runBytes - 6, '\xff');
+    }
+
+    void decodesKnownVectors()
+    {
+        QFETCH(QByteArray, vox);
+        QFETCH(QByteArray, lastSamples);
+        const QByteArray samples = Decode(vox);
+        QCOMPARE(samples.size(), 2 * vox.size());
+        QCOMPARE(samples.right(lastSamples.size()), lastSamples);
+    }
+
+    void matchesTermByTermDecoding()
+    {
+        const QByteArray vox = MixedVox(1 << 20);
+        QCOMPARE(Decode(vox), ReferenceDecode(vox));
+    }
+
+    void writesExactWaveFile_data()
+    {
+        QTest::addColumn<QByteArray>("vox");
+        QTest::addColumn<QByteArray>("wave");
+        const QByteArray format = "57415645 666d7420 10000000 0100 0100 401f0000 401f0000 0100 0800";
+        QTest::newRow("empty") << QByteArray()
+                               << QByteArray::fromHex("52494646 24000000" + format +
+                                                      "64617461 00000000");
+        QTest::newRow("three bytes") << QByteArray(3, '\0')
+                                     << QByteArray::fromHex("52494646 2a000000" + format +
+                                                            "64617461 06000000 808080808080");
+    }
+
+    void writesExactWaveFile()
+    {
+        QFETCH(QByteArray, vox);
+        QFETCH(QByteArray, wave);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("memo.vox")), vox);
+        WriteFile(dir.filePath(QStringLiteral("memo.wav")), "an older conversion");
+
+        QCOMPARE(VVTools::Vox2Wav(dir.filePath(QStringLiteral("memo.vox")),
+                                  dir.filePath(QStringLiteral("memo.wav"))),
+                 QString());
+        const QMap<QString, QByteArray> expected = {{QStringLiteral("memo.vox"), vox},
+                                                    {QStringLiteral("memo.wav"), wave}};
+        QCOMPARE(Snapshot(dir.path()), expected);
+    }
+
+    void failureLeavesFilesUntouched_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("source missing") << "absent.vox" << "old.wav" << "absent.vox";
+        QTest::newRow("source is a folder") << "folder" << "old.wav" << "folder";
+        QTest::newRow("destination folder missing")
+            << "memo.vox" << "absent/memo.wav" << "absent/memo.wav";
+        QTest::newRow("destination under a regular file")
+            << "memo.vox" << "plain.txt/memo.wav" << "plain.txt/memo.wav";
+        QTest::newRow("destination is a folder") << "memo.vox" << "folder" << "folder";
+        QTest::newRow("destination is the source") << "memo.vox" << "memo.vox" << "memo.vox";
+        QTest::newRow("destination links to the source") << "memo.vox" << "link.wav" << "memo.vox";
+    }
+
+    void failureLeavesFilesUntouched()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("memo.vox")), QByteArray::fromHex("0123456789"));
+        WriteFile(dir.filePath(QStringLiteral("old.wav")), "an older conversion");
+        WriteFile(dir.filePath(QStringLiteral("plain.txt")), "not a folder");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(QFile::link(QStringLiteral("memo.vox"), dir.filePath(QStringLiteral("link.wav"))));
+        const QMap<QString, QByteArray> before = Snapshot(dir.path());
+
+        const QString error = VVTools::Vox2Wav(dir.filePath(source), dir.filePath(dest));
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    void refusesOversizedSource()
+    {
+        QTemporaryDir dir;
+        QFile huge(dir.filePath(QStringLiteral("huge.vox")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(VVTools::MaxVoxBytes + 1)); // sparse: takes no room on disk
+        huge.close();
+        WriteFile(dir.filePath(QStringLiteral("huge.wav")), "an older conversion");
+
+        const QString error =
+            VVTools::Vox2Wav(huge.fileName(), dir.filePath(QStringLiteral("huge.wav")));
+        QVERIFY2(error.contains(huge.fileName()), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({QStringLiteral("huge.vox"), QStringLiteral("huge.wav")}));
+        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("huge.wav"))), "an older conversion");
+    }
+
+    void nameRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasVoxEnding");
+        QTest::addColumn<QString>("waveName");
+        QTest::newRow("lower case") << "memo.vox" << true << "memo.wav";
+        QTest::newRow("upper case") << "MEMO.VOX" << true << "MEMO.wav";
+        QTest::newRow("mixed case in a folder")
+            << "D:/Dict/Memo12.VOX" << true << "D:/Dict/Memo12.wav";
+        QTest::newRow("web address path") << "/dict/memo.Vox" << true << "/dict/memo.wav";
+        QTest::newRow("longer ending") << "memo.voxel" << false << "memo.voxel.wav";
+        QTest::newRow(".vox in a folder name")
+            << "/x.vox.old/memo.wav" << false << "/x.vox.old/memo.wav.wav";
+        QTest::newRow("vox without dot") << "memovox" << false << "memovox.wav";
+        QTest::newRow("no ending") << "memo" << false << "memo.wav";
+    }
+
+    void nameRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, hasVoxEnding);
+        QFETCH(QString, waveName);
+        QCOMPARE(VVTools::HasVoxEnding(name), hasVoxEnding);
+        QCOMPARE(VVTools::WaveNameFor(name), waveName);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVVTools)
+#include "test_VVTools.moc"
