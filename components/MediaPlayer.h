@@ -1,25 +1,209 @@
 #pragma once
 
 #include "MediaPlayerControl.h"
+#include "PlayerOptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+
+class PlayerOptionsDialog;
+class QLabel;
+class QSlider;
+class QToolButton;
+struct mpv_event;
+struct mpv_handle;
 
 // The real player: MediaPlayerControl over one libmpv handle, with its own display (position bar
-// that seeks, play/pause and stop buttons, elapsed and total time, a status line) and its options
-// dialog (volume and audio output, stored with the program's settings).
+// that seeks, play/pause and stop buttons, elapsed and total time, a one-line status line that
+// names the cause of the last failure) and its options dialog (volume and audio output, stored
+// with the program's settings under PlayerOptions' keys).
+//
+// Everything runs on the GUI thread. No call blocks on decoding, the network or the engine's
+// core: commands go to libmpv asynchronously, the getters answer from values cached from the
+// engine's reports, and the engine's events are drained on the GUI thread. Every signal is sent
+// after the cached values it concerns have been updated.
+//
+// Signals, as the engine's events map onto them:
+// - OpenStateChanged(old, new) with OpenStateValue: when a load starts (SetFileName), when it
+//   completes (Opening -> Open) and when a file is unloaded or fails (-> Closed).
+// - DurationChanged(old, new): after every load once the engine has reported the length, and
+//   whenever the cached length changes (to 0 on unloading).
+// - PositionChanged(old, new): once a file has loaded (new = 0) and after every seek (a position
+//   write, the position bar, the stop button, play at the end), carrying the position the engine
+//   reports once the seek has completed; the position moving during playback sends nothing.
+// - PlayStateChanged(new): on every change of PlayState(), including on load and at the end.
+// - EndOfStream(EndResult): playback has reached the end; the position then reads as the
+//   duration and the state as Stopped. A stream that ended before its length (a connection cut
+//   midway) sends EndedEarly and keeps its true, shorter position.
+// - Error(): the name cannot be opened or played: missing file, folder, unrecognized format,
+//   playlist, unreachable or failing address. The player is then idle (Closed, Stopped, duration
+//   0) and usable; the status line names the cause; FileName() keeps the name.
 class MediaPlayer : public MediaPlayerControl {
     Q_OBJECT
 
 public:
-    explicit MediaPlayer(QWidget* parent = nullptr);
+    enum OpenStateValue : qint32 { Closed = 0, Opening = 1, Open = 2 };
+    enum EndResult : qint32 { ReachedEnd = 0, EndedEarly = 1 };
+
+    // Creates the display and the engine: no user configuration, scripts, web-video hook, input
+    // bindings, terminal or video; idle, paused on load; the volume and audio output from the
+    // settings store. Call on the GUI thread once QApplication exists: it sets the C library's
+    // numeric locale to "C", without which libmpv refuses to start. engineOptions are further
+    // libmpv options (name, value) set after those defaults and the stored settings, so they win
+    // over both; tests use them for "ao"="null" with "ao-null-untimed"="yes", or "ao"="pcm" with
+    // "ao-pcm-file". When the engine cannot be created or an option is refused, the status line
+    // says so, every operation does nothing and SetFileName ends in Error().
+    explicit MediaPlayer(QWidget* parent = nullptr,
+                         const QList<QPair<QByteArray, QByteArray>>& engineOptions = {});
+    // Stops the engine's events first, then ends the engine (briefly waits for its threads).
     ~MediaPlayer() override;
 
+    // The name last written, also after it failed; empty when none was written or after unloading.
     QString FileName() const override;
+    // Starts loading a local file name (relative names count from the working folder), a file:
+    // address or an http(s), ftp, rtsp or mms address, paused; returns at once. Opening then
+    // completes with OpenStateChanged(Opening, Open) or fails with Error(). An empty name unloads.
+    // Folders and other kinds of address are refused at once (Error() follows from the event
+    // loop, never from within this call).
     void SetFileName(const QString& name) override;
+
+    // Seconds from the start, as last reported; the target of a seek from its write on.
     double CurrentPosition() const override;
+    // Seeks precisely to the position, clamped to 0..Duration(); ignored unless a file is open or
+    // for a value that is not a number. PositionChanged follows when the seek has completed.
     void SetCurrentPosition(double seconds) override;
+
     double Duration() const override;
+
+    // Sets the engine's speed, pitch kept; clamped to 0.01..100, ignored when not positive or not
+    // a number. The engine keeps it across loads.
     void SetRate(double rate) override;
+
+    // Stopped when nothing is open, after loading, after the stop button and at the end; Paused
+    // after Pause(); Playing while playing.
     int PlayState() const override;
+    // Starts or resumes playing; at the end, starts again from the beginning. While a file is
+    // still opening it starts once the file has loaded. Does not play (and says why in the status
+    // line) when nothing is loaded or no audio output works.
     void Play() override;
     void Pause() override;
+
+    // With OptionsDialog opens the options dialog (not modal; returns at once). On OK the values
+    // are stored and applied at once.
     void ShowDialog(int which) override;
+
+    // The speed the engine last reported (1.0 before its first report).
+    double Rate() const;
+    // The full text of the status line; the line itself may show it shortened.
+    QString StatusText() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct EngineDeleter {
+        void operator()(mpv_handle* engine) const;
+    };
+    struct LogLine {
+        QString prefix;
+        QString text;
+    };
+
+    void BuildDisplay();
+    void CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions);
+    void EngineFailed(const QString& cause);
+
+    // Runs on libmpv's threads: only posts DrainEvents to the GUI thread.
+    static void WakeUp(void* player);
+    void DrainEvents();
+    void HandleEvent(const mpv_event& event);
+    void HandlePropertyChange(const mpv_event& event);
+    void HandleGetReply(const mpv_event& event);
+    void HandleCommandReply(const mpv_event& event);
+    void HandleEndFile(const mpv_event& event);
+    void HandleFileLoaded();
+    void HandleLogMessage(const mpv_event& event);
+    void HandleShutdown();
+
+    void ResolveFailure();
+    void ResolveAudio();
+    void SetCurrentAo(const QString& name);
+    void FinishEnd(double position);
+    void FinishSeek(double position);
+
+    void ResetTo(OpenStateValue state);
+    void SeekTo(double seconds);
+    void Stop();
+    void ApplyOptions(const PlayerOptions& options);
+    void ShowAudioOutputs(const mpv_event& event);
+
+    bool IsOpen() const;
+    bool IsCurrentEntry() const;
+    double Clamped(double seconds) const;
+    void EmitPlayStateIfChanged(int before);
+    QString FailureText(int failure) const;
+    QString LoadCause() const;
+    QString AudioCause() const;
+
+    void SetFlag(const char* name, bool value);
+    void SetNumber(const char* name, double value);
+    void SetText(const char* name, const QByteArray& value);
+    void Request(quint64 tag, const char* property, int format);
+    void Command(quint64 tag, std::initializer_list<const char*> arguments);
+
+    void SetStatus(const QString& text);
+    void UpdateStatusLine();
+    void UpdateDisplay();
+    void SeekFromBar();
+
+    std::unique_ptr<mpv_handle, EngineDeleter> m_engine;
+    std::atomic<bool> m_drainPosted{false};
+    PlayerOptions m_options;
+
+    QString m_fileName;
+    // Counts SetFileName calls; replies that belong to an older load are dropped.
+    quint64 m_generation = 0;
+    // The engine's playlist entry of the current load (-1 until loadfile has answered, and when
+    // nothing is loaded), and the entry the engine is playing (-1 when none). Events of any other
+    // entry belong to an abandoned load and are dropped.
+    qint64 m_entryId = -1;
+    qint64 m_engineEntry = -1;
+    OpenStateValue m_openState = Closed;
+    double m_position = 0;
+    double m_duration = 0;
+    double m_rate = 1;
+    bool m_paused = true;
+    bool m_stopped = true;
+    bool m_playOnLoad = false;
+    // The engine reported the end; its final position has been asked for (m_endPending) or
+    // has arrived (m_atEnd).
+    bool m_endPending = false;
+    bool m_atEnd = false;
+    // A seek has been sent and has not completed; the engine's position reports wait meanwhile.
+    bool m_seeking = false;
+    quint64 m_seekSerial = 0;
+    double m_positionBeforeSeek = 0;
+    // An engine failure of the current load, resolved into Error() once the drain that brought it
+    // has also brought the log lines that name its cause.
+    int m_failure = 0;
+    QList<LogLine> m_loadLog;
+    QList<LogLine> m_audioLog;
+    QString m_currentAo;
+    bool m_audioCheckPending = false;
+    QString m_audioProblem;
+    QString m_status;
+
+    QSlider* sldPosition = nullptr;
+    QLabel* lblElapsed = nullptr;
+    QLabel* lblTotal = nullptr;
+    QToolButton* btnPlayPause = nullptr;
+    QToolButton* btnStop = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPointer<PlayerOptionsDialog> m_optionsDialog;
 };

@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
         const QString error = VVTools::Vox2Wav(vox, wave);
         if (!error.isEmpty()) {
             PrintError(error);
-            return ExitConversionFailed;
+            status = ExitConversionFailed;
         }
     }
     return status;

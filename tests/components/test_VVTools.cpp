@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -213,6 +215,30 @@ private Q_SLOTS:
 
         const QString error = VVTools::Vox2Wav(dir.filePath(source), dir.filePath(dest));
         QVERIFY2(error.contains(named), qPrintable(error));
+        QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // A write that fails part-way, as on a full disk: the file size limit makes the kernel
+    // refuse writes past it, also for root.
+    void failedWriteKeepsOldDestination()
+    {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("memo.vox")), QByteArray(200000, '\x5a'));
+        WriteFile(dir.filePath(QStringLiteral("memo.wav")), "an older conversion");
+        const QMap<QString, QByteArray> before = Snapshot(dir.path());
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 100000;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const QString error = VVTools::Vox2Wav(dir.filePath(QStringLiteral("memo.vox")),
+                                               dir.filePath(QStringLiteral("memo.wav")));
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY2(error.contains(dir.filePath(QStringLiteral("memo.wav"))), qPrintable(error));
         QCOMPARE(Snapshot(dir.path()), before);
     }
 

@@ -1,0 +1,80 @@
+#pragma once
+
+// Every libmpv name the player uses: options, properties, commands and their fixed arguments.
+// Kept in one place so that a name that changes in a later libmpv is changed here only.
+namespace MpvNames {
+
+namespace Option {
+inline constexpr char Config[] = "config";
+inline constexpr char LoadScripts[] = "load-scripts";
+inline constexpr char Ytdl[] = "ytdl";
+inline constexpr char LoadStatsOverlay[] = "load-stats-overlay";
+inline constexpr char LoadOsdConsole[] = "load-osd-console";
+inline constexpr char LoadAutoProfiles[] = "load-auto-profiles";
+inline constexpr char Demuxer[] = "demuxer";
+inline constexpr char ResumePlayback[] = "resume-playback";
+inline constexpr char Terminal[] = "terminal";
+inline constexpr char InputDefaultBindings[] = "input-default-bindings";
+inline constexpr char InputVoKeyboard[] = "input-vo-keyboard";
+inline constexpr char Osc[] = "osc";
+inline constexpr char Idle[] = "idle";
+inline constexpr char KeepOpen[] = "keep-open";
+inline constexpr char Pause[] = "pause";
+inline constexpr char Vid[] = "vid";
+inline constexpr char Vo[] = "vo";
+inline constexpr char HrSeek[] = "hr-seek";
+inline constexpr char AudioPitchCorrection[] = "audio-pitch-correction";
+inline constexpr char NetworkTimeout[] = "network-timeout";
+inline constexpr char AudioFallbackToNull[] = "audio-fallback-to-null";
+inline constexpr char Ao[] = "ao";
+inline constexpr char AudioDevice[] = "audio-device";
+inline constexpr char Volume[] = "volume";
+} // namespace Option
+
+namespace Property {
+inline constexpr char TimePos[] = "time-pos";
+inline constexpr char Duration[] = "duration";
+inline constexpr char Pause[] = "pause";
+inline constexpr char EofReached[] = "eof-reached";
+inline constexpr char Speed[] = "speed";
+inline constexpr char Volume[] = "volume";
+inline constexpr char CurrentAo[] = "current-ao";
+inline constexpr char Ao[] = "ao";
+inline constexpr char AudioDevice[] = "audio-device";
+inline constexpr char AudioDeviceList[] = "audio-device-list";
+} // namespace Property
+
+// Keys of one entry of "audio-device-list".
+namespace AudioDeviceKey {
+inline constexpr char Name[] = "name";
+inline constexpr char Description[] = "description";
+} // namespace AudioDeviceKey
+
+namespace Command {
+inline constexpr char LoadFile[] = "loadfile";
+inline constexpr char LoadFileReplace[] = "replace";
+// Key of the map that "loadfile" returns.
+inline constexpr char PlaylistEntryId[] = "playlist_entry_id";
+inline constexpr char Stop[] = "stop";
+inline constexpr char Seek[] = "seek";
+inline constexpr char SeekAbsoluteExact[] = "absolute+exact";
+} // namespace Command
+
+namespace Value {
+inline constexpr char Yes[] = "yes";
+inline constexpr char No[] = "no";
+inline constexpr char Null[] = "null";
+inline constexpr char Auto[] = "auto";
+inline constexpr char Lavf[] = "lavf";
+inline constexpr char NetworkTimeoutSeconds[] = "15";
+// An empty "ao" list lets libmpv try its outputs in its own order.
+inline constexpr char AnyAo[] = "";
+} // namespace Value
+
+// The lowest level of log messages the player requests; the readable cause of a failure arrives
+// only this way.
+inline constexpr char LogLevel[] = "warn";
+// Log prefix of the audio output layer; its drivers log as "ao/<driver>".
+inline constexpr char AoLogPrefix[] = "ao";
+
+} // namespace MpvNames

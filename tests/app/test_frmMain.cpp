@@ -1,0 +1,256 @@
+#include "FakeMediaPlayer.h"
+#include "frmMain.h"
+#include "mod_RegistryAPI.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QAction* Item(QWidget& window, const char* name) {
+    return window.findChild<QAction*>(QLatin1String(name));
+}
+
+// Captures what the Help menu's links ask the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+
+    static void Store(const QString& key, const QString& value) {
+        QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
+                                                  mod_RegistryAPI::SectionName, key, value));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+    void init() { QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf"))); }
+
+    void menuTree() {
+        frmMain window(new FakeMediaPlayer, QString());
+        QStringList captions;
+        for (QAction* top : window.menuBar()->actions()) {
+            captions << top->text();
+            for (QAction* item : top->menu()->actions()) {
+                captions << QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-")
+                                                                        : item->text());
+                if (item->menu())
+                    for (QAction* sub : item->menu()->actions())
+                        captions << QStringLiteral("    ") + sub->text();
+            }
+        }
+        const QStringList expected{
+            "&File", "  &Open", "  Open &URL", "  -", "  &Exit",
+            "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning",
+            "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
+            "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
+            "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
+            "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
+            "  &About"};
+        QCOMPARE(captions, expected);
+        QVERIFY(!Item(window, "mnuVoiceControl")->isEnabled());
+        for (QAction* action : window.findChildren<QAction*>())
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+    }
+
+    void controlsAfterLoad() {
+        frmMain window(new FakeMediaPlayer, QString());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000"));
+        auto* rates = window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"));
+        QStringList items;
+        for (int i = 0; i < rates->count(); ++i)
+            items << rates->itemText(i);
+        QCOMPARE(items, (QStringList{"0.60", "0.65", "0.70", "0.75", "0.80", "0.85", "0.90",
+                                     "0.95", "1.00", "1.05", "1.10", "1.15", "1.20", "2.00"}));
+        QCOMPARE(rates->currentText(), QStringLiteral("1.00"));
+        QVERIFY(!rates->isEditable());
+        QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->isEnabled());
+        auto* open = window.findChild<QPushButton*>(QStringLiteral("cmdOpen"));
+        QCOMPARE(open->text(), QStringLiteral("..."));
+        QCOMPARE(open->toolTip(), QStringLiteral("Open File or URL"));
+        QCOMPARE(rates->nextInFocusChain(), open);
+    }
+
+    void amountsFromTheStore_data() {
+        QTest::addColumn<QString>("forward");
+        QTest::addColumn<QString>("rewind");
+        QTest::addColumn<int>("forwardSeconds");
+        QTest::addColumn<int>("rewindSeconds");
+        QTest::newRow("nothing stored") << "" << "" << 4 << 4;
+        QTest::newRow("whole and halves") << "7" << "2.5" << 7 << 2;
+        QTest::newRow("half to even upwards") << "3.5" << "10" << 4 << 10;
+        QTest::newRow("garbage") << "ab" << "99999999999" << 4 << 4;
+    }
+    void amountsFromTheStore() {
+        QFETCH(QString, forward);
+        QFETCH(QString, rewind);
+        QFETCH(int, forwardSeconds);
+        QFETCH(int, rewindSeconds);
+        if (!forward.isEmpty())
+            Store(mod_RegistryAPI::FastForwardKey, forward);
+        if (!rewind.isEmpty())
+            Store(mod_RegistryAPI::RewindKey, rewind);
+        frmMain window(new FakeMediaPlayer, QString());
+        QCOMPARE(window.FastForwardSeconds(), forwardSeconds);
+        QCOMPARE(window.RewindSeconds(), rewindSeconds);
+    }
+
+    void actionsFollowTheLoadedFile() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        const QList<QAction*> actions =
+            window.findChild<QMenu*>(QStringLiteral("mnuActions"))->actions();
+        window.UpdateActionsMenu();
+        for (QAction* action : actions)
+            QVERIFY(!action->isEnabled());
+        player->fileName = QStringLiteral("/d/memo.wav");
+        Q_EMIT window.findChild<QMenu*>(QStringLiteral("mnuActions"))->aboutToShow();
+        for (QAction* action : actions)
+            QVERIFY(action->isEnabled());
+    }
+
+    void menuItemsReachTheTransport() {
+        Store(mod_RegistryAPI::RewindKey, QStringLiteral("3"));
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->position = 10;
+        player->duration = 60;
+        player->commands.clear();
+        Item(window, "mnuRewind")->trigger();
+        Item(window, "mnuGoToBeginning")->trigger();
+        Item(window, "mnuPlay")->trigger();
+        Item(window, "mnuIncrease")->trigger();
+        Item(window, "mnuDecrease")->trigger();
+        Item(window, "mnuDecrease")->trigger();
+        Item(window, "mnuOptions")->trigger();
+        QCOMPARE(player->commands,
+                 (QStringList{"SetCurrentPosition 7", "SetCurrentPosition 0", "Play",
+                              "SetRate 1.05", "SetRate 1", "SetRate 0.95", "ShowDialog 2"}));
+        player->commands.clear();
+        for (const char* idle :
+             {"mnuVoiceControl", "mnuContents", "mnuIndex", "mnuSearch", "mnuTechnicalSupport"})
+            Item(window, idle)->trigger();
+        QVERIFY(player->commands.isEmpty());
+    }
+
+    void rateIsReappliedOnPlayerNotifications() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        window.StepPlayRate(QStringLiteral("Decrement"));
+        player->commands.clear();
+        Q_EMIT player->OpenStateChanged(0, 1);
+        Q_EMIT player->DurationChanged(0, 60);
+        Q_EMIT player->PositionChanged(0, 5);
+        Q_EMIT player->PlayStateChanged(2);
+        Q_EMIT player->EndOfStream(0);
+        QCOMPARE(player->commands, (QStringList{"SetRate 0.95", "SetRate 0.95", "SetRate 0.95"}));
+    }
+
+    void captionFollowsProgress() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        Q_EMIT player->PlayStateChanged(2);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000"));
+        player->duration = 600;
+        player->position = 300;
+        Q_EMIT player->PositionChanged(0, 300);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000 - 50%"));
+        player->position = 600;
+        Q_EMIT player->EndOfStream(0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000 - 100%"));
+        player->duration = 0;
+        window.UpdateTitleProgress();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000 - 100%"));
+        player->duration = 600;
+        player->position = 60;
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("Auralis 2000 - 10%"), 3000);
+    }
+
+    void commandLineReachesThePlayer() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QStringLiteral("\"/d/memo 1.wav\""));
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(),
+                 QStringLiteral("/d/memo 1.wav"));
+        QVERIFY(player->commands.contains(QStringLiteral("SetFileName /d/memo 1.wav")));
+        QCOMPARE(window.Cmndlg().FileName, QString());
+    }
+
+    void commandLineVoxOpensItsWave() {
+        QTemporaryDir dir;
+        const QString vox = dir.filePath(QStringLiteral("memo.vox"));
+        QFile file(vox);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(800, '\x42'));
+        file.close();
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, vox);
+        const QString wave = dir.filePath(QStringLiteral("memo.wav"));
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), wave);
+        QCOMPARE(player->fileName, wave);
+        QCOMPARE(QFileInfo(wave).size(), 44 + 1600);
+    }
+
+    void playerFailureShowsTheMessage() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        Q_EMIT player->Error();
+        auto* box = window.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Error opening file or file does not exist"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    }
+
+    void openDialogCancelShowsNothing() {
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        window.Cmndlg().SetShower([](const CommonDialog&, QWidget*) { return std::nullopt; });
+        window.findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
+        QVERIFY(!window.findChild<QMessageBox*>());
+        QVERIFY(player->fileName.isEmpty());
+        window.Cmndlg().SetShower(
+            [](const CommonDialog&, QWidget*) { return QStringLiteral("/d/x.mp3"); });
+        Item(window, "mnuOpen")->trigger();
+        QCOMPARE(player->fileName, QStringLiteral("/d/x.mp3"));
+    }
+
+    void webLinksOpenTheMakersSite() {
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
+        frmMain window(new FakeMediaPlayer, QString());
+        Item(window, "mnuProducts")->trigger();
+        Item(window, "mnuOnlineSupport")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(frmMain::MakerWebSite + "/spec.htm"),
+                                               QUrl(frmMain::MakerWebSite + "/support")}));
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frmMain.moc"

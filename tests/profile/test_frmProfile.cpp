@@ -1,0 +1,151 @@
+#include "FakeMediaPlayer.h"
+#include "frmMain.h"
+#include "frmProfile.h"
+#include "mod_RegistryAPI.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mod_RegistryAPI;
+
+namespace {
+
+QString Stored(const QString& key) {
+    return GetSettingValue(ApplicationName, SectionName, key, QStringLiteral("absent"));
+}
+
+} // namespace
+
+class TestFrmProfile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    FakeMediaPlayer* player_ = nullptr;
+    std::unique_ptr<frmMain> main_;
+    QPointer<frmProfile> dialog_;
+
+    QLineEdit* Box(const char* name) { return dialog_->findChild<QLineEdit*>(QLatin1String(name)); }
+    QPushButton* Button(const char* name) {
+        return dialog_->findChild<QPushButton*>(QLatin1String(name));
+    }
+    void Retype(const char* box, const QString& text) {
+        Box(box)->setFocus();
+        Box(box)->selectAll();
+        QTest::keyClicks(Box(box), text);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+    void init() {
+        QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
+        player_ = new FakeMediaPlayer;
+        main_ = std::make_unique<frmMain>(player_, QString());
+        main_->show();
+        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        dialog_ = main_->findChild<frmProfile*>();
+        QVERIFY(dialog_);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_));
+    }
+    void cleanup() { main_.reset(); }
+
+    void firstUseShowsTheDefaults() {
+        QCOMPARE(dialog_->windowTitle(), QStringLiteral("Typist Profile"));
+        QCOMPARE(Box("txtRewindAmount")->text(), QStringLiteral("4"));
+        QCOMPARE(Box("txtFastForwardAmount")->text(), QStringLiteral("4"));
+        QVERIFY(!Button("cmdApply")->isEnabled());
+        QVERIFY(Button("cmdOK")->isDefault());
+        QVERIFY(!dialog_->isModal());
+    }
+
+    void okStoresAndAppliesTheAmounts() {
+        Retype("txtRewindAmount", QStringLiteral("10"));
+        QVERIFY(Button("cmdApply")->isEnabled());
+        QTest::keyClick(Box("txtRewindAmount"), Qt::Key_Return);
+        QTRY_VERIFY(dialog_.isNull());
+        QCOMPARE(Stored(RewindKey), QStringLiteral("10"));
+        QCOMPARE(Stored(FastForwardKey), QStringLiteral("4"));
+        player_->fileName = QStringLiteral("/d/memo.wav");
+        player_->position = 30;
+        main_->RunHotkey(121);
+        QCOMPARE(player_->position, 20.0);
+    }
+
+    void rewindBoxTakesDigitsOnly() {
+        QLineEdit* rewind = Box("txtRewindAmount");
+        rewind->setFocus();
+        rewind->selectAll();
+        QTest::keyClicks(rewind, QStringLiteral("1a-2. b"));
+        QCOMPARE(rewind->text(), QStringLiteral("12"));
+        QTest::keyClick(rewind, Qt::Key_Backspace);
+        QCOMPARE(rewind->text(), QStringLiteral("12"));
+        QTest::keyClick(rewind, Qt::Key_Home);
+        QTest::keyClick(rewind, Qt::Key_Delete);
+        QCOMPARE(rewind->text(), QStringLiteral("2"));
+        QTest::keyClicks(rewind, QStringLiteral("3456"));
+        QCOMPARE(rewind->text(), QStringLiteral("3452"));
+
+        QLineEdit* forward = Box("txtFastForwardAmount");
+        forward->setFocus();
+        forward->selectAll();
+        QTest::keyClicks(forward, QStringLiteral("ab12c"));
+        QCOMPARE(forward->text(), QStringLiteral("ab12"));
+    }
+
+    void enteringABoxSelectsItsText() {
+        Box("txtFastForwardAmount")->setFocus();
+        QTRY_COMPARE(Box("txtFastForwardAmount")->selectedText(), QStringLiteral("4"));
+    }
+
+    void cancelStoresNothing() {
+        QSignalSpy saved(dialog_.data(), &frmProfile::ProfileSaved);
+        Retype("txtRewindAmount", QStringLiteral("9"));
+        QTest::keyClick(dialog_, Qt::Key_Escape);
+        QVERIFY(dialog_);
+        Button("cmdCancel")->click();
+        QTRY_VERIFY(dialog_.isNull());
+        QCOMPARE(Stored(RewindKey), QStringLiteral("absent"));
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(main_->RewindSeconds(), 4);
+    }
+
+    void applyStoresAppliesAndStaysOpen() {
+        Retype("txtFastForwardAmount", QStringLiteral("7"));
+        Button("cmdApply")->click();
+        QVERIFY(!Button("cmdApply")->isEnabled());
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(Stored(FastForwardKey), QStringLiteral("7"));
+        QCOMPARE(main_->FastForwardSeconds(), 7);
+    }
+
+    void notANumberIsRefused() {
+        Retype("txtFastForwardAmount", QStringLiteral("ab"));
+        Button("cmdOK")->click();
+        auto* box = dialog_->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("fast forward")));
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(Stored(FastForwardKey), QStringLiteral("absent"));
+        QCOMPARE(Stored(RewindKey), QStringLiteral("absent"));
+        QCOMPARE(main_->FastForwardSeconds(), 4);
+    }
+
+    void activatingTheMainWindowReturnsToTheDialog() {
+        main_->activateWindow();
+        QApplication::setActiveWindow(main_.get());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog_.data()));
+    }
+};
+
+QTEST_MAIN(TestFrmProfile)
+#include "test_frmProfile.moc"
