@@ -1,6 +1,5 @@
 #include "frmProfile.h"
 
-#include "FocusKeeper.h"
 #include "Twips.h"
 #include "mod_RegistryAPI.h"
 
@@ -76,17 +75,13 @@ bool PassesDigitFilter(const QKeyEvent& key) {
 
 } // namespace
 
-frmProfile::frmProfile(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+frmProfile::frmProfile(QWidget* mainWindow) : KeptDialog(mainWindow) {
     setObjectName(QStringLiteral("frmProfile"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Typist Profile"));
     BuildControls();
     setFixedSize(Twips::ToPixels(5850), Twips::ToPixels(3810));
     move(mainWindow->pos() + QPoint(Twips::ToPixels(220), Twips::ToPixels(220)));
     LoadAmounts();
-    new FocusKeeper(this);
 }
 
 void frmProfile::BuildControls() {
@@ -187,13 +182,4 @@ bool frmProfile::eventFilter(QObject* watched, QEvent* event) {
         return !PassesDigitFilter(*static_cast<QKeyEvent*>(event));
     }
     return false;
-}
-
-void frmProfile::keyPressEvent(QKeyEvent* event) {
-    // Esc does not cancel this dialog.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

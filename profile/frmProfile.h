@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "KeptDialog.h"
 
 class QLineEdit;
 class QPushButton;
 
 // The Typist Profile dialog: shows the stored rewind and fast-forward amounts, lets the typist
-// change them and stores them. Non-modal, but it takes the focus back whenever another window of
-// the program becomes active. Deletes itself when closed.
-class frmProfile : public QDialog {
+// change them and stores them.
+class frmProfile : public KeptDialog {
     Q_OBJECT
 
 public:
@@ -26,7 +25,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <memory>
+
+// The keyboard hook: reports a fixed set of keys, by their Windows virtual-key codes, while the
+// typist works in any program. On X11 the keys are grabbed on the root window with every modifier
+// state, so the focused program never sees them; elsewhere (Wayland, offscreen) the keys are
+// caught application-wide and work only while a window of this program is active. Lives on the
+// GUI thread; the grabs end with the object, or with the X connection if the program dies.
+class WinHook : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WinHook(QObject* parent = nullptr);
+    ~WinHook() override;
+
+    // Starts reporting exactly these keys (replacing any earlier set). What could not be set up
+    // is reported once through Notice.
+    void SetKeys(const QList<qint32>& virtualKeys);
+
+Q_SIGNALS:
+    // A reported key went down; auto-repeat sends it again, releases send nothing. A receiver
+    // sets Consumed so the key goes no further (with grabs it never does anyway).
+    void KeyDown(qint32& KeyCode, bool& Consumed);
+    // Something the typist should be told once: keys that another program holds, or that the
+    // keys work only while this program is active.
+    void Notice(const QString& text);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
