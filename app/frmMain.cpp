@@ -6,6 +6,7 @@
 #include "PlayRate.h"
 #include "TitleProgress.h"
 #include "Twips.h"
+#include "frmAbout.h"
 #include "frmProfile.h"
 #include "mod_MultimediaFunctions.h"
 #include "mod_RegistryAPI.h"
@@ -119,7 +120,8 @@ void frmMain::BuildMenus() {
     QMenu* file = AddMenu(bar, "mnuFile", tr("&File"));
     connect(AddItem(file, "mnuOpen", tr("&Open")), &QAction::triggered, this,
             [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
-    AddItem(file, "mnuOpenURL", tr("Open &URL"));
+    connect(AddItem(file, "mnuOpenURL", tr("Open &URL")), &QAction::triggered, this,
+            [this] { mod_AuralisAPI::ShowOpenUrlDialog(opening_); });
     AddLine(file, "mnuLine1");
     connect(AddItem(file, "mnuExit", tr("&Exit")), &QAction::triggered, this, [this] {
         close();
@@ -163,7 +165,8 @@ void frmMain::BuildMenus() {
     connect(AddItem(onWeb, "mnuOnlineSupport", tr("&Online &Support")), &QAction::triggered, this,
             [this] { OpenWebLink(QStringLiteral("/support")); });
     AddLine(help, "mnuHelpLine2");
-    AddItem(help, "mnuAbout", tr("&About"));
+    connect(AddItem(help, "mnuAbout", tr("&About")), &QAction::triggered, this,
+            [this] { (new frmAbout(this))->show(); });
 }
 
 void frmMain::ConnectPlayer() {

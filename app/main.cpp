@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <cstdio>
 
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Auralis2000"));
     QApplication::setOrganizationName(QStringLiteral("Corvane Software"));
     QApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/auralis/Auralis2000.svg")));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (const std::optional<int> exitCode = HandleOptions(arguments))

@@ -1,14 +1,926 @@
 #include "MediaPlayer.h"
 
-MediaPlayer::MediaPlayer(QWidget* parent) : MediaPlayerControl(parent) {}
-MediaPlayer::~MediaPlayer() = default;
-QString MediaPlayer::FileName() const { return {}; }
-void MediaPlayer::SetFileName(const QString&) {}
-double MediaPlayer::CurrentPosition() const { return 0; }
-void MediaPlayer::SetCurrentPosition(double) {}
-double MediaPlayer::Duration() const { return 0; }
-void MediaPlayer::SetRate(double) {}
-int MediaPlayer::PlayState() const { return Stopped; }
-void MediaPlayer::Play() {}
-void MediaPlayer::Pause() {}
-void MediaPlayer::ShowDialog(int) {}
+#include "MpvNames.h"
+#include "PlayerOptionsDialog.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+// The deprecated event ids would need cases of their own in the event switch.
+#define MPV_ENABLE_DEPRECATED 0
+#include <mpv/client.h>
+
+namespace {
+
+// Tags of the asynchronous requests: the kind in the low byte, the load generation or seek
+// serial it belongs to above it.
+enum class Reply : quint64 {
+    Ignored = 0,
+    LoadFile,
+    Duration,
+    SeekDone,
+    EndPosition,
+    CurrentAo,
+    AudioDevices,
+};
+
+quint64 Tag(Reply kind, quint64 serial) {
+    return serial << 8 | static_cast<quint64>(kind);
+}
+Reply KindOf(quint64 tag) {
+    return static_cast<Reply>(tag & 0xff);
+}
+quint64 SerialOf(quint64 tag) {
+    return tag >> 8;
+}
+
+// Identifiers of the observed properties.
+enum class Observed : quint64 { TimePos = 1, Duration, Pause, EofReached, Speed, CurrentAo };
+
+void Observe(mpv_handle* engine, Observed id, const char* property, mpv_format format) {
+    mpv_observe_property(engine, static_cast<quint64>(id), property, format);
+}
+
+// A failure that is not an engine error code: the engine turned the name into a playlist.
+constexpr int RedirectFailure = 1;
+
+// At the end, a final position this close to the duration counts as the whole file played.
+constexpr double EndTolerance = 0.25;
+constexpr double MinRate = 0.01;
+constexpr double MaxRate = 100;
+constexpr int MaxLogLines = 64;
+
+// Schemes the player opens besides plain local names. Others (libmpv knows fd://, edl://,
+// memory:// and more) are refused, so that a name can only name media.
+const QStringList& PlayableSchemes() {
+    static const QStringList schemes{
+        QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("ftp"),  QStringLiteral("rtsp"), QStringLiteral("mms"),
+        QStringLiteral("mmsh"),
+    };
+    return schemes;
+}
+
+// libmpv reads a name with "://" as an address, any other as a local file name.
+bool IsAddress(const QString& name) {
+    return name.contains(QLatin1String("://"));
+}
+
+QString FormatTime(double seconds) {
+    const double whole = std::floor(std::clamp(seconds, 0.0, 1e9));
+    const auto total = static_cast<qint64>(whole);
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const qint64 secs = total % 60;
+    const QLatin1Char zero('0');
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, zero).arg(secs, 2, 10, zero);
+    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, zero);
+}
+
+int Milliseconds(double seconds) {
+    return static_cast<int>(
+        std::lround(std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
+}
+
+} // namespace
+
+void MediaPlayer::EngineDeleter::operator()(mpv_handle* engine) const {
+    mpv_terminate_destroy(engine);
+}
+
+MediaPlayer::MediaPlayer(QWidget* parent, const QList<QPair<QByteArray, QByteArray>>& engineOptions)
+    : MediaPlayerControl(parent), m_options(PlayerOptions::Load()) {
+    BuildDisplay();
+    CreateEngine(engineOptions);
+    UpdateDisplay();
+}
+
+MediaPlayer::~MediaPlayer() {
+    // libmpv calls the wakeup callback under its own lock, so once it is cleared no call is
+    // running or will run; posted drains die with this object.
+    if (m_engine)
+        mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
+}
+
+void MediaPlayer::BuildDisplay() {
+    sldPosition = new QSlider(Qt::Horizontal, this);
+    sldPosition->setObjectName(QStringLiteral("sldPosition"));
+    sldPosition->setToolTip(tr("Position"));
+    lblElapsed = new QLabel(this);
+    lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    btnPlayPause = new QToolButton(this);
+    btnPlayPause->setObjectName(QStringLiteral("btnPlayPause"));
+    btnStop = new QToolButton(this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    btnStop->setToolTip(tr("Stop"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    // The status line is one line that never widens the player; long texts are elided.
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    connect(btnPlayPause, &QToolButton::clicked, this, [this] {
+        if (PlayState() == Playing)
+            Pause();
+        else
+            Play();
+    });
+    connect(btnStop, &QToolButton::clicked, this, &MediaPlayer::Stop);
+    connect(sldPosition, &QSlider::sliderReleased, this, &MediaPlayer::SeekFromBar);
+    connect(sldPosition, &QSlider::actionTriggered, this, [this](int action) {
+        // A drag seeks once, when the bar is let go.
+        if (action != QAbstractSlider::SliderMove || !sldPosition->isSliderDown())
+            SeekFromBar();
+    });
+
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(lblElapsed);
+    barRow->addWidget(sldPosition, 1);
+    barRow->addWidget(lblTotal);
+    auto* controlRow = new QHBoxLayout;
+    controlRow->addWidget(btnPlayPause);
+    controlRow->addWidget(btnStop);
+    controlRow->addWidget(lblStatus, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(barRow);
+    layout->addLayout(controlRow);
+}
+
+void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions) {
+    std::setlocale(LC_NUMERIC, "C");
+    m_engine.reset(mpv_create());
+    if (!m_engine) {
+        EngineFailed(tr("out of memory"));
+        return;
+    }
+    using namespace MpvNames;
+    // The engine opens the named media and nothing else: no configuration files, scripts,
+    // web-video hook, automatic profiles, key bindings or terminal. lavf alone demuxes, so a
+    // text playlist under a media name fails instead of playing what it lists. Paused and idle
+    // on load, kept open at the end; no video.
+    QList<QPair<QByteArray, QByteArray>> options{
+        {Option::Config, Value::No},
+        {Option::LoadScripts, Value::No},
+        {Option::Ytdl, Value::No},
+        {Option::LoadStatsOverlay, Value::No},
+        {Option::LoadOsdConsole, Value::No},
+        {Option::LoadAutoProfiles, Value::No},
+        {Option::Demuxer, Value::Lavf},
+        {Option::ResumePlayback, Value::No},
+        {Option::Terminal, Value::No},
+        {Option::InputDefaultBindings, Value::No},
+        {Option::InputVoKeyboard, Value::No},
+        {Option::Osc, Value::No},
+        {Option::Idle, Value::Yes},
+        {Option::KeepOpen, Value::Yes},
+        {Option::Pause, Value::Yes},
+        {Option::Vid, Value::No},
+        {Option::Vo, Value::Null},
+        {Option::HrSeek, Value::Yes},
+        {Option::AudioPitchCorrection, Value::Yes},
+        {Option::NetworkTimeout, Value::NetworkTimeoutSeconds},
+        {Option::TlsVerify, Value::Yes},
+        // A missing sound device leaves the file playable; the player notices and says so.
+        {Option::AudioFallbackToNull, Value::Yes},
+        {Option::Volume, QByteArray::number(m_options.volume)},
+    };
+    if (m_options.audioOutput == PlayerOptions::NullOutput)
+        options.append(qMakePair(QByteArray(Option::Ao), QByteArray(Value::Null)));
+    else if (m_options.audioOutput != PlayerOptions::AutoOutput)
+        options.append(qMakePair(QByteArray(Option::AudioDevice), m_options.audioOutput.toUtf8()));
+    options.append(engineOptions);
+    for (const auto& [name, value] : std::as_const(options)) {
+        if (mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) < 0) {
+            EngineFailed(tr("option %1=%2 refused")
+                             .arg(QString::fromUtf8(name), QString::fromUtf8(value)));
+            return;
+        }
+    }
+    const int started = mpv_initialize(m_engine.get());
+    if (started < 0) {
+        EngineFailed(QString::fromUtf8(mpv_error_string(started)));
+        return;
+    }
+    mpv_request_log_messages(m_engine.get(), LogLevel);
+    Observe(m_engine.get(), Observed::TimePos, Property::TimePos, MPV_FORMAT_DOUBLE);
+    Observe(m_engine.get(), Observed::Duration, Property::Duration, MPV_FORMAT_DOUBLE);
+    Observe(m_engine.get(), Observed::Pause, Property::Pause, MPV_FORMAT_FLAG);
+    Observe(m_engine.get(), Observed::EofReached, Property::EofReached, MPV_FORMAT_FLAG);
+    Observe(m_engine.get(), Observed::Speed, Property::Speed, MPV_FORMAT_DOUBLE);
+    Observe(m_engine.get(), Observed::CurrentAo, Property::CurrentAo, MPV_FORMAT_STRING);
+    mpv_set_wakeup_callback(m_engine.get(), &MediaPlayer::WakeUp, this);
+}
+
+void MediaPlayer::EngineFailed(const QString& cause) {
+    m_engine.reset();
+    SetStatus(tr("The player engine could not start: %1").arg(cause));
+}
+
+void MediaPlayer::WakeUp(void* player) {
+    auto* self = static_cast<MediaPlayer*>(player);
+    if (!self->m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(self, &MediaPlayer::DrainEvents, Qt::QueuedConnection);
+}
+
+void MediaPlayer::DrainEvents() {
+    // Cleared first: a wakeup that arrives while draining posts the next drain.
+    m_drainPosted = false;
+    while (m_engine) {
+        const mpv_event* event = mpv_wait_event(m_engine.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        // A handler's signals may run a nested event loop that drains further events; the
+        // event is not touched after its handler returns.
+        HandleEvent(*event);
+    }
+    ResolveFailure();
+    ResolveAudio();
+}
+
+void MediaPlayer::HandleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_NONE:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_CLIENT_MESSAGE:
+    case MPV_EVENT_VIDEO_RECONFIG:
+    case MPV_EVENT_SEEK:
+    case MPV_EVENT_HOOK:
+    // Only seen if the GUI thread stalled for a thousand events; the observed properties
+    // still bring the current values.
+    case MPV_EVENT_QUEUE_OVERFLOW:
+        return;
+    case MPV_EVENT_SHUTDOWN:
+        HandleShutdown();
+        return;
+    case MPV_EVENT_LOG_MESSAGE:
+        HandleLogMessage(event);
+        return;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        HandleGetReply(event);
+        return;
+    case MPV_EVENT_COMMAND_REPLY:
+        HandleCommandReply(event);
+        return;
+    case MPV_EVENT_START_FILE:
+        m_engineEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        return;
+    case MPV_EVENT_END_FILE:
+        HandleEndFile(event);
+        return;
+    case MPV_EVENT_FILE_LOADED:
+        HandleFileLoaded();
+        return;
+    case MPV_EVENT_AUDIO_RECONFIG:
+        // The observed current-ao may not change across a reopening that failed again.
+        Request(Tag(Reply::CurrentAo, m_generation), MpvNames::Property::CurrentAo,
+                MPV_FORMAT_STRING);
+        return;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_seeking && IsCurrentEntry())
+            Request(Tag(Reply::SeekDone, m_seekSerial), MpvNames::Property::TimePos,
+                    MPV_FORMAT_DOUBLE);
+        return;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        HandlePropertyChange(event);
+        return;
+    }
+}
+
+void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
+    const auto& property = *static_cast<const mpv_event_property*>(event.data);
+    const bool isDouble = property.format == MPV_FORMAT_DOUBLE;
+    const bool isFlag = property.format == MPV_FORMAT_FLAG;
+    const double number = isDouble ? *static_cast<const double*>(property.data) : 0.0;
+    const bool flag = isFlag && *static_cast<const int*>(property.data) != 0;
+    // Reports about a file that is still opening, or about an abandoned one, are not ours.
+    const bool ofOpenFile = IsOpen() && IsCurrentEntry();
+    switch (static_cast<Observed>(event.reply_userdata)) {
+    case Observed::TimePos:
+        if (isDouble && ofOpenFile && !m_seeking && !m_endPending && !m_atEnd) {
+            m_position = Clamped(number);
+            UpdateDisplay();
+        }
+        return;
+    case Observed::Duration:
+        if (isDouble && ofOpenFile && number != m_duration) {
+            const double old = std::exchange(m_duration, number);
+            UpdateDisplay();
+            Q_EMIT DurationChanged(old, number);
+        }
+        return;
+    case Observed::Pause:
+        if (isFlag) {
+            const int before = PlayState();
+            m_paused = flag;
+            UpdateDisplay();
+            EmitPlayStateIfChanged(before);
+        }
+        return;
+    case Observed::EofReached:
+        if (flag && ofOpenFile && !m_endPending && !m_atEnd) {
+            // The last position report may still be on its way: ask for the final one.
+            m_endPending = true;
+            Request(Tag(Reply::EndPosition, m_generation), MpvNames::Property::TimePos,
+                    MPV_FORMAT_DOUBLE);
+        } else if (isFlag && !flag && (m_endPending || m_atEnd)) {
+            const int before = PlayState();
+            m_endPending = m_atEnd = false;
+            UpdateDisplay();
+            EmitPlayStateIfChanged(before);
+        }
+        return;
+    case Observed::Speed:
+        if (isDouble)
+            m_rate = number;
+        return;
+    case Observed::CurrentAo:
+        SetCurrentAo(property.format == MPV_FORMAT_STRING
+                         ? QString::fromUtf8(*static_cast<char* const*>(property.data))
+                         : QString());
+        return;
+    }
+}
+
+void MediaPlayer::HandleGetReply(const mpv_event& event) {
+    const auto& property = *static_cast<const mpv_event_property*>(event.data);
+    const bool ok = event.error >= 0 && property.format != MPV_FORMAT_NONE;
+    const quint64 serial = SerialOf(event.reply_userdata);
+    const bool ofThisLoad = serial == m_generation && IsOpen();
+    switch (KindOf(event.reply_userdata)) {
+    case Reply::Duration:
+        if (ofThisLoad) {
+            const double length = ok ? *static_cast<const double*>(property.data) : 0.0;
+            const double old = std::exchange(m_duration, length);
+            UpdateDisplay();
+            Q_EMIT DurationChanged(old, length);
+        }
+        return;
+    case Reply::SeekDone:
+        if (serial == m_seekSerial && m_seeking && IsOpen())
+            FinishSeek(ok ? *static_cast<const double*>(property.data) : m_position);
+        return;
+    case Reply::EndPosition:
+        if (ofThisLoad && m_endPending)
+            FinishEnd(ok ? *static_cast<const double*>(property.data) : m_duration);
+        return;
+    case Reply::CurrentAo:
+        if (ok)
+            SetCurrentAo(QString::fromUtf8(*static_cast<char* const*>(property.data)));
+        return;
+    case Reply::AudioDevices:
+        if (ok)
+            ShowAudioOutputs(event);
+        return;
+    case Reply::Ignored:
+    case Reply::LoadFile:
+        return;
+    }
+}
+
+void MediaPlayer::HandleCommandReply(const mpv_event& event) {
+    const quint64 serial = SerialOf(event.reply_userdata);
+    switch (KindOf(event.reply_userdata)) {
+    case Reply::LoadFile: {
+        if (serial != m_generation || m_openState != Opening)
+            return;
+        if (event.error < 0) {
+            m_failure = event.error;
+            return;
+        }
+        const mpv_node& result = static_cast<const mpv_event_command*>(event.data)->result;
+        if (result.format != MPV_FORMAT_NODE_MAP)
+            return;
+        const mpv_node_list& map = *result.u.list;
+        for (int i = 0; i < map.num; ++i) {
+            if (qstrcmp(map.keys[i], MpvNames::Command::PlaylistEntryId) == 0 &&
+                map.values[i].format == MPV_FORMAT_INT64)
+                m_entryId = map.values[i].u.int64;
+        }
+        return;
+    }
+    case Reply::SeekDone:
+        // A seek the engine refused completes nothing; take the position as it stands.
+        if (event.error < 0 && serial == m_seekSerial && m_seeking && IsOpen())
+            Request(Tag(Reply::SeekDone, m_seekSerial), MpvNames::Property::TimePos,
+                    MPV_FORMAT_DOUBLE);
+        return;
+    case Reply::Ignored:
+    case Reply::Duration:
+    case Reply::EndPosition:
+    case Reply::CurrentAo:
+    case Reply::AudioDevices:
+        return;
+    }
+}
+
+void MediaPlayer::HandleEndFile(const mpv_event& event) {
+    const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+    if (end.playlist_entry_id == m_engineEntry)
+        m_engineEntry = -1;
+    if (m_entryId < 0 || end.playlist_entry_id != m_entryId)
+        return;
+    m_entryId = -1;
+    switch (end.reason) {
+    case MPV_END_FILE_REASON_ERROR:
+        m_failure = end.error < 0 ? end.error : MPV_ERROR_GENERIC;
+        return;
+    case MPV_END_FILE_REASON_REDIRECT:
+        // The name turned out to be a list of other names: play none of them.
+        Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});
+        m_failure = RedirectFailure;
+        return;
+    case MPV_END_FILE_REASON_EOF:
+        // Only where keep-open does not hold; the file is gone, so it ends and closes.
+        ResetTo(Closed);
+        Q_EMIT EndOfStream(ReachedEnd);
+        return;
+    case MPV_END_FILE_REASON_STOP:
+    case MPV_END_FILE_REASON_QUIT:
+        ResetTo(Closed);
+        return;
+    }
+}
+
+void MediaPlayer::HandleFileLoaded() {
+    if (m_openState != Opening || !IsCurrentEntry())
+        return;
+    const double oldPosition = std::exchange(m_position, 0.0);
+    m_openState = Open;
+    m_paused = m_stopped = true;
+    Request(Tag(Reply::Duration, m_generation), MpvNames::Property::Duration, MPV_FORMAT_DOUBLE);
+    UpdateDisplay();
+    Q_EMIT OpenStateChanged(Opening, Open);
+    Q_EMIT PositionChanged(oldPosition, 0.0);
+    Q_EMIT PlayStateChanged(PlayState());
+    if (std::exchange(m_playOnLoad, false) && IsOpen())
+        Play();
+}
+
+void MediaPlayer::HandleLogMessage(const mpv_event& event) {
+    const auto& message = *static_cast<const mpv_event_log_message*>(event.data);
+    LogLine line{QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed()};
+    const QLatin1String audio(MpvNames::AoLogPrefix);
+    const bool fromAudio =
+        line.prefix == audio || line.prefix.startsWith(audio + QLatin1Char('/'));
+    QList<LogLine>& log = fromAudio ? m_audioLog : m_loadLog;
+    if (log.size() < MaxLogLines)
+        log.append(std::move(line));
+}
+
+void MediaPlayer::HandleShutdown() {
+    const bool wasLoaded = m_openState != Closed;
+    mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
+    m_engine.reset();
+    SetStatus(tr("The player engine has stopped"));
+    ResetTo(Closed);
+    if (wasLoaded)
+        Q_EMIT Error();
+}
+
+void MediaPlayer::ResolveFailure() {
+    const int failure = std::exchange(m_failure, 0);
+    if (failure == 0)
+        return;
+    SetStatus(FailureText(failure));
+    ResetTo(Closed);
+    Q_EMIT Error();
+}
+
+void MediaPlayer::ResolveAudio() {
+    if (!std::exchange(m_audioCheckPending, false))
+        return;
+    const bool silent = m_currentAo == QLatin1String(MpvNames::Value::Null) &&
+                        m_options.audioOutput != PlayerOptions::NullOutput;
+    if (silent == !m_audioProblem.isEmpty())
+        return;
+    if (silent) {
+        m_audioProblem = tr("No audio output: %1").arg(AudioCause());
+        SetStatus(m_audioProblem);
+        if (PlayState() == Playing)
+            Pause();
+    } else {
+        if (m_status == m_audioProblem)
+            SetStatus({});
+        m_audioProblem.clear();
+    }
+}
+
+void MediaPlayer::SetCurrentAo(const QString& name) {
+    m_currentAo = name;
+    m_audioCheckPending = true;
+}
+
+void MediaPlayer::FinishEnd(double position) {
+    const int before = PlayState();
+    m_endPending = false;
+    m_atEnd = true;
+    // The engine holds the position just short of the end; a stream that stopped early keeps
+    // its true position so that the end is reported honestly.
+    const bool whole = m_duration > 0 && position >= m_duration - EndTolerance;
+    m_position = whole ? m_duration : Clamped(position);
+    UpdateDisplay();
+    EmitPlayStateIfChanged(before);
+    Q_EMIT EndOfStream(whole || m_duration <= 0 ? ReachedEnd : EndedEarly);
+}
+
+void MediaPlayer::FinishSeek(double position) {
+    m_seeking = false;
+    m_position = Clamped(position);
+    UpdateDisplay();
+    Q_EMIT PositionChanged(m_positionBeforeSeek, m_position);
+}
+
+QString MediaPlayer::FileName() const {
+    return m_fileName;
+}
+
+void MediaPlayer::SetFileName(const QString& name) {
+    ++m_generation;
+    m_fileName = name;
+    m_failure = 0;
+    m_loadLog.clear();
+    m_audioLog.clear();
+    m_audioProblem.clear();
+    m_currentAo.clear();
+    const auto refuse = [this](const QString& cause) {
+        if (m_engine)
+            Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});
+        SetStatus(cause);
+        ResetTo(Closed);
+        // From the event loop, as every other failure: the caller's reaction to Error() never
+        // runs inside this call.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_generation] {
+                if (generation == m_generation)
+                    Q_EMIT Error();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!m_engine) {
+        refuse(m_status);
+        return;
+    }
+    SetStatus({});
+    if (name.isEmpty()) {
+        Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});
+        ResetTo(Closed);
+        return;
+    }
+    QString target = name;
+    if (IsAddress(name)) {
+        const QUrl address(name);
+        const QString scheme = address.scheme().toLower();
+        if (!PlayableSchemes().contains(scheme)) {
+            refuse(tr("Cannot open address: unsupported kind of address \"%1\"").arg(scheme));
+            return;
+        }
+        if (scheme == QLatin1String("file"))
+            target = address.toLocalFile();
+    }
+    if (!IsAddress(target)) {
+        // Absolute, so that a name such as "-" cannot mean anything but a file.
+        const QFileInfo file(target);
+        if (file.isDir()) {
+            refuse(tr("Cannot open file: %1 is a folder").arg(name));
+            return;
+        }
+        target = file.absoluteFilePath();
+    }
+    SetFlag(MpvNames::Property::Pause, true);
+    const QByteArray encoded = target.toUtf8();
+    Command(Tag(Reply::LoadFile, m_generation), {MpvNames::Command::LoadFile, encoded.constData(),
+                                                 MpvNames::Command::LoadFileReplace});
+    ResetTo(Opening);
+}
+
+double MediaPlayer::CurrentPosition() const {
+    return m_position;
+}
+
+void MediaPlayer::SetCurrentPosition(double seconds) {
+    if (!IsOpen() || std::isnan(seconds))
+        return;
+    const int before = PlayState();
+    SeekTo(seconds);
+    EmitPlayStateIfChanged(before);
+}
+
+double MediaPlayer::Duration() const {
+    return m_duration;
+}
+
+void MediaPlayer::SetRate(double rate) {
+    if (!m_engine || !(rate > 0))
+        return;
+    SetNumber(MpvNames::Property::Speed, std::clamp(rate, MinRate, MaxRate));
+}
+
+int MediaPlayer::PlayState() const {
+    if (!IsOpen() || m_stopped || m_atEnd)
+        return Stopped;
+    return m_paused ? Paused : Playing;
+}
+
+void MediaPlayer::Play() {
+    if (m_openState == Opening) {
+        m_playOnLoad = true;
+        return;
+    }
+    if (!IsOpen()) {
+        if (m_status.isEmpty())
+            SetStatus(tr("Nothing to play: no file is loaded"));
+        return;
+    }
+    if (!m_audioProblem.isEmpty()) {
+        SetStatus(m_audioProblem);
+        return;
+    }
+    const int before = PlayState();
+    if (m_atEnd || m_endPending)
+        SeekTo(0);
+    m_stopped = m_paused = false;
+    SetFlag(MpvNames::Property::Pause, false);
+    UpdateDisplay();
+    EmitPlayStateIfChanged(before);
+}
+
+void MediaPlayer::Pause() {
+    m_playOnLoad = false;
+    if (!IsOpen())
+        return;
+    const int before = PlayState();
+    m_paused = true;
+    SetFlag(MpvNames::Property::Pause, true);
+    UpdateDisplay();
+    EmitPlayStateIfChanged(before);
+}
+
+void MediaPlayer::Stop() {
+    m_playOnLoad = false;
+    if (!IsOpen())
+        return;
+    const int before = PlayState();
+    m_paused = m_stopped = true;
+    SetFlag(MpvNames::Property::Pause, true);
+    SeekTo(0);
+    EmitPlayStateIfChanged(before);
+}
+
+void MediaPlayer::ShowDialog(int which) {
+    if (which != OptionsDialog)
+        return;
+    if (m_optionsDialog) {
+        m_optionsDialog->raise();
+        m_optionsDialog->activateWindow();
+        return;
+    }
+    m_optionsDialog = new PlayerOptionsDialog(m_options, this);
+    m_optionsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_optionsDialog, &QDialog::accepted, this,
+            [this, dialog = m_optionsDialog] { ApplyOptions(dialog->Options()); });
+    m_optionsDialog->open();
+    if (m_engine)
+        Request(Tag(Reply::AudioDevices, 0), MpvNames::Property::AudioDeviceList,
+                MPV_FORMAT_NODE);
+}
+
+double MediaPlayer::Rate() const {
+    return m_rate;
+}
+
+QString MediaPlayer::StatusText() const {
+    return m_status;
+}
+
+QSize MediaPlayer::sizeHint() const {
+    return {374, 97};
+}
+
+void MediaPlayer::resizeEvent(QResizeEvent* event) {
+    MediaPlayerControl::resizeEvent(event);
+    UpdateStatusLine();
+}
+
+void MediaPlayer::ResetTo(OpenStateValue state) {
+    const int before = PlayState();
+    const OpenStateValue oldState = std::exchange(m_openState, state);
+    const double oldDuration = std::exchange(m_duration, 0.0);
+    const double oldPosition = std::exchange(m_position, 0.0);
+    m_entryId = -1;
+    m_paused = m_stopped = true;
+    m_playOnLoad = m_endPending = m_atEnd = m_seeking = false;
+    UpdateDisplay();
+    if (oldState != state)
+        Q_EMIT OpenStateChanged(oldState, state);
+    if (oldDuration != 0.0)
+        Q_EMIT DurationChanged(oldDuration, 0.0);
+    if (oldPosition != 0.0)
+        Q_EMIT PositionChanged(oldPosition, 0.0);
+    EmitPlayStateIfChanged(before);
+}
+
+void MediaPlayer::SeekTo(double seconds) {
+    const double target = Clamped(seconds);
+    if (!m_seeking)
+        m_positionBeforeSeek = m_position;
+    m_seeking = true;
+    m_position = target;
+    if (m_duration <= 0 || target < m_duration)
+        m_endPending = m_atEnd = false;
+    const QByteArray position = QByteArray::number(target, 'f', 6);
+    Command(Tag(Reply::SeekDone, ++m_seekSerial),
+            {MpvNames::Command::Seek, position.constData(), MpvNames::Command::SeekAbsoluteExact});
+    UpdateDisplay();
+}
+
+void MediaPlayer::ApplyOptions(const PlayerOptions& options) {
+    const PlayerOptions old = std::exchange(m_options, options);
+    if (!options.Save())
+        SetStatus(tr("Cannot store the player's options"));
+    if (!m_engine)
+        return;
+    SetNumber(MpvNames::Property::Volume, options.volume);
+    if (options.audioOutput == old.audioOutput)
+        return;
+    m_audioLog.clear();
+    m_currentAo.clear();
+    if (!m_audioProblem.isEmpty() && m_status == m_audioProblem)
+        SetStatus({});
+    m_audioProblem.clear();
+    // Setting either property makes the engine reopen its audio output at once.
+    const bool none = options.audioOutput == PlayerOptions::NullOutput;
+    const bool any = none || options.audioOutput == PlayerOptions::AutoOutput;
+    SetText(MpvNames::Property::Ao, none ? MpvNames::Value::Null : MpvNames::Value::AnyAo);
+    SetText(MpvNames::Property::AudioDevice,
+            any ? QByteArray(MpvNames::Value::Auto) : options.audioOutput.toUtf8());
+}
+
+void MediaPlayer::ShowAudioOutputs(const mpv_event& event) {
+    if (!m_optionsDialog)
+        return;
+    const auto& property = *static_cast<const mpv_event_property*>(event.data);
+    const auto& list = *static_cast<const mpv_node*>(property.data);
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return;
+    QList<QPair<QString, QString>> outputs;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP)
+            continue;
+        QString name;
+        QString description;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const mpv_node& value = entry.u.list->values[k];
+            if (value.format != MPV_FORMAT_STRING)
+                continue;
+            const char* key = entry.u.list->keys[k];
+            if (qstrcmp(key, MpvNames::AudioDeviceKey::Name) == 0)
+                name = QString::fromUtf8(value.u.string);
+            else if (qstrcmp(key, MpvNames::AudioDeviceKey::Description) == 0)
+                description = QString::fromUtf8(value.u.string);
+        }
+        if (!name.isEmpty())
+            outputs.append({name, description});
+    }
+    m_optionsDialog->SetAudioOutputs(outputs);
+}
+
+bool MediaPlayer::IsOpen() const {
+    return m_openState == Open;
+}
+
+bool MediaPlayer::IsCurrentEntry() const {
+    return m_entryId >= 0 && m_engineEntry == m_entryId;
+}
+
+double MediaPlayer::Clamped(double seconds) const {
+    return m_duration > 0 ? std::clamp(seconds, 0.0, m_duration) : std::max(seconds, 0.0);
+}
+
+void MediaPlayer::EmitPlayStateIfChanged(int before) {
+    const int now = PlayState();
+    if (now != before)
+        Q_EMIT PlayStateChanged(now);
+}
+
+QString MediaPlayer::FailureText(int failure) const {
+    switch (failure) {
+    case RedirectFailure:
+        return tr("Cannot play a playlist or folder, only a single media file");
+    case MPV_ERROR_LOADING_FAILED: {
+        const QString cause = LoadCause();
+        if (IsAddress(m_fileName))
+            return cause.isEmpty() ? tr("Cannot open address") : tr("Cannot open address: %1").arg(cause);
+        return cause.isEmpty() ? tr("Cannot open file") : tr("Cannot open file: %1").arg(cause);
+    }
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return tr("Unrecognized file format");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return tr("Nothing to play: the file has no audio");
+    case MPV_ERROR_AO_INIT_FAILED:
+        return tr("No audio output: %1").arg(AudioCause());
+    default:
+        return tr("Cannot play file: %1").arg(QString::fromUtf8(mpv_error_string(failure)));
+    }
+}
+
+QString MediaPlayer::LoadCause() const {
+    // The first specific line names the cause ("Cannot open file '...': No such file or
+    // directory", "tcp: ... failed: Connection refused", "http: HTTP error 404 Not Found"); the
+    // player's and the stream layer's own lines only say that opening failed.
+    for (const LogLine& line : m_loadLog) {
+        if (line.prefix == QLatin1String("cplayer") || line.prefix == QLatin1String("stream"))
+            continue;
+        const qsizetype colon = line.text.lastIndexOf(QLatin1String(": "));
+        return colon < 0 ? line.text : line.text.mid(colon + 2);
+    }
+    return {};
+}
+
+QString MediaPlayer::AudioCause() const {
+    if (m_audioLog.isEmpty())
+        return tr("no sound device could be opened");
+    const LogLine& first = m_audioLog.first();
+    const QString driver = first.prefix.section(QLatin1Char('/'), 1);
+    return driver.isEmpty() ? first.text : tr("%1: %2").arg(driver, first.text);
+}
+
+void MediaPlayer::SetFlag(const char* name, bool value) {
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MediaPlayer::SetNumber(const char* name, double value) {
+    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE,
+                           &value);
+}
+
+void MediaPlayer::SetText(const char* name, const QByteArray& value) {
+    const char* text = value.constData();
+    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING, &text);
+}
+
+void MediaPlayer::Request(quint64 tag, const char* property, int format) {
+    mpv_get_property_async(m_engine.get(), tag, property, static_cast<mpv_format>(format));
+}
+
+void MediaPlayer::Command(quint64 tag, std::initializer_list<const char*> arguments) {
+    std::vector<const char*> command(arguments);
+    command.push_back(nullptr);
+    mpv_command_async(m_engine.get(), tag, command.data());
+}
+
+void MediaPlayer::SetStatus(const QString& text) {
+    m_status = text;
+    lblStatus->setToolTip(text);
+    UpdateStatusLine();
+}
+
+void MediaPlayer::UpdateStatusLine() {
+    lblStatus->setText(
+        lblStatus->fontMetrics().elidedText(m_status, Qt::ElideRight, lblStatus->width()));
+}
+
+void MediaPlayer::UpdateDisplay() {
+    const bool open = IsOpen();
+    const bool playing = PlayState() == Playing;
+    btnPlayPause->setEnabled(open || m_openState == Opening);
+    const QString action = playing ? tr("Pause") : tr("Play");
+    if (btnPlayPause->toolTip() != action) {
+        btnPlayPause->setToolTip(action);
+        btnPlayPause->setIcon(
+            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    }
+    btnStop->setEnabled(open);
+    sldPosition->setEnabled(open && m_duration > 0);
+    if (!sldPosition->isSliderDown()) {
+        sldPosition->setRange(0, Milliseconds(m_duration));
+        sldPosition->setValue(Milliseconds(m_position));
+    }
+    sldPosition->setPageStep(std::max(1, sldPosition->maximum() / 10));
+    lblElapsed->setText(FormatTime(m_position));
+    lblTotal->setText(FormatTime(m_duration));
+}
+
+void MediaPlayer::SeekFromBar() {
+    SetCurrentPosition(sldPosition->sliderPosition() / 1000.0);
+}

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QPointer>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 
 class PlayerOptionsDialog;

@@ -25,6 +25,7 @@ inline constexpr char Vo[] = "vo";
 inline constexpr char HrSeek[] = "hr-seek";
 inline constexpr char AudioPitchCorrection[] = "audio-pitch-correction";
 inline constexpr char NetworkTimeout[] = "network-timeout";
+inline constexpr char TlsVerify[] = "tls-verify";
 inline constexpr char AudioFallbackToNull[] = "audio-fallback-to-null";
 inline constexpr char Ao[] = "ao";
 inline constexpr char AudioDevice[] = "audio-device";

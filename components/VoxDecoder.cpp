@@ -63,7 +63,8 @@ constexpr ByteStepTable MakeByteStepTable()
 
 constexpr ByteStepTable ByteSteps = MakeByteStepTable();
 
-// The 12-bit sample scaled to 16 bits, then reduced to 8-bit unsigned.
+// The 12-bit sample scaled to 16 bits, then reduced to 8-bit unsigned by an arithmetic shift
+// (rounding toward minus infinity).
 constexpr uchar ToUnsigned8(int sample)
 {
     return uchar(((sample * 16) >> 8) + 128);

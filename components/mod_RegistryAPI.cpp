@@ -1,6 +1,7 @@
 #include "mod_RegistryAPI.h"
 
-#include <QDir>
+#include "XdgPaths.h"
+
 #include <QSettings>
 #include <cmath>
 #include <limits>
@@ -9,11 +10,7 @@ namespace mod_RegistryAPI {
 namespace {
 
 QString StoreFile(const QString& application) {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative or empty value.
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QLatin1Char('/') + application + QStringLiteral(".conf");
+    return XdgPaths::ConfigHome() + QLatin1Char('/') + application + QStringLiteral(".conf");
 }
 
 QString Address(const QString& section, const QString& key) {

@@ -3,6 +3,8 @@
 #include "CommonDialog.h"
 #include "NameRules.h"
 #include "VVTools.h"
+#include "VoxDownload.h"
+#include "frmOpenURL.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,11 +63,18 @@ void ShowOpenDialog(OpeningContext& context) {
     OpenName(dialog.FileName, context);
 }
 
+void ShowOpenUrlDialog(OpeningContext& context) {
+    (new frmOpenURL(context))->show();
+}
+
 void ConvertVoxAndOpen(OpeningContext& context) {
     const QString name = context.cmndlg.FileName;
     if (NameRules::IsWebAddress(name)) {
-        context.ReportFailure(QCoreApplication::translate(
-            "mod_AuralisAPI", "VOX files on the web cannot be opened yet."));
+        auto* download = new VoxDownload(QUrl(name), context.window);
+        QObject::connect(download, &VoxDownload::Converted, download,
+                         [&context](const QString& wave) { context.WriteFileBox(wave); });
+        QObject::connect(download, &VoxDownload::Failed, download,
+                         [&context](const QString& reason) { context.ReportFailure(reason); });
         return;
     }
     const QUrl url(name);

@@ -40,8 +40,12 @@ void OpenSelectedFile(OpeningContext& context);
 // chosen name, so the next dialog starts with it.
 void ShowOpenDialog(OpeningContext& context);
 
+// Shows the Open URL dialog, not modal; it opens what the typist types.
+void ShowOpenUrlDialog(OpeningContext& context);
+
 // Converts the VOX file named in the slot to WAVE beside it and opens the WAVE file; a failed
-// conversion is reported and opens nothing.
+// conversion is reported and opens nothing. A VOX file on the web is downloaded into the per-user
+// cache first and converted there; that finishes later, without blocking.
 void ConvertVoxAndOpen(OpeningContext& context);
 
 } // namespace mod_AuralisAPI

@@ -1,0 +1,76 @@
+#include "frmOpenURL.h"
+
+#include "Twips.h"
+#include "mod_AuralisAPI.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAutoDefault(false);
+    button->setGeometry(Twips::Rect(left, 1680, 1215, 350));
+    return button;
+}
+
+} // namespace
+
+frmOpenURL::frmOpenURL(mod_AuralisAPI::OpeningContext& context)
+    : KeptDialog(context.window), context_(context) {
+    setObjectName(QStringLiteral("frmOpenURL"));
+    setWindowTitle(tr("Open"));
+    BuildControls();
+    setFixedSize(Twips::ToPixels(4995), Twips::ToPixels(2205));
+    if (context.window != nullptr)
+        move(context.window->frameGeometry().center() - rect().center());
+}
+
+void frmOpenURL::BuildControls() {
+    auto* picIcon = new QLabel(this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setGeometry(Twips::Rect(120, 240, 495, 495));
+    picIcon->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(picIcon->size()));
+
+    auto* lblMessage = new QLabel(tr("Type the address of a media file (on the Internet or your "
+                                     "computer) and the player will open it for you"),
+                                  this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setGeometry(Twips::Rect(720, 240, 3975, 495));
+
+    auto* lblOpen = new QLabel(tr("Open:"), this);
+    lblOpen->setObjectName(QStringLiteral("lblOpen"));
+    lblOpen->move(Twips::ToPixels(240), Twips::ToPixels(1150));
+
+    cmbOpenURL_ = new QComboBox(this);
+    cmbOpenURL_->setObjectName(QStringLiteral("cmbOpenURL"));
+    cmbOpenURL_->setEditable(true);
+    cmbOpenURL_->setInsertPolicy(QComboBox::NoInsert);
+    cmbOpenURL_->setGeometry(Twips::Rect(720, 1080, 4095, 315));
+    lblOpen->setBuddy(cmbOpenURL_);
+
+    QPushButton* cmdOK = AddButton(this, "cmdOK", tr("OK"), 960);
+    QPushButton* cmdCancel = AddButton(this, "cmdCancel", tr("&Cancel"), 2280);
+    QPushButton* cmdBrowse = AddButton(this, "cmdBrowse", tr("B&rowse..."), 3600);
+    setTabOrder(cmbOpenURL_, cmdBrowse);
+    setTabOrder(cmdBrowse, cmdCancel);
+    setTabOrder(cmdCancel, cmdOK);
+    cmbOpenURL_->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        mod_AuralisAPI::OpenTypedName(cmbOpenURL_->currentText(), context_);
+        close();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] {
+        close();
+        mod_AuralisAPI::ShowOpenDialog(context_);
+    });
+}
