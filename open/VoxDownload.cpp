@@ -58,6 +58,10 @@ QString VoxDownload::CacheFolder() {
 }
 
 void VoxDownload::Start() {
+    if (progress_->wasCanceled()) {
+        deleteLater();
+        return;
+    }
     const QString scheme = address_.scheme().toLower();
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
         return Fail(tr("Only http and https addresses can be downloaded."));

@@ -1,0 +1,112 @@
+#include "CommonDialog.h"
+#include "frmOpenURL.h"
+#include "mod_AuralisAPI.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace mod_AuralisAPI;
+
+class TestOpenURL : public QObject {
+    Q_OBJECT
+
+private:
+    CommonDialog cmndlg_;
+    QStringList fileBox_;
+    QStringList failures_;
+    QWidget window_;
+    OpeningContext context_{cmndlg_, [this](const QString& name) { fileBox_ << name; },
+                            [this](const QString& reason) { failures_ << reason; }, &window_};
+    QPointer<frmOpenURL> dialog_;
+
+    void Type(const QString& text) {
+        QTest::keyClicks(dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL")), text);
+    }
+    void Click(const char* button) {
+        dialog_->findChild<QPushButton*>(QLatin1String(button))->click();
+    }
+
+private Q_SLOTS:
+    void init() {
+        fileBox_.clear();
+        failures_.clear();
+        cmndlg_.FileName.clear();
+        window_.show();
+        ShowOpenUrlDialog(context_);
+        dialog_ = window_.findChild<frmOpenURL*>();
+        QVERIFY(dialog_);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_));
+    }
+    void cleanup() { delete dialog_; }
+
+    void controls() {
+        QCOMPARE(dialog_->windowTitle(), QStringLiteral("Open"));
+        QCOMPARE(dialog_->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+                 QStringLiteral("Type the address of a media file (on the Internet or your "
+                                "computer) and the player will open it for you"));
+        auto* combo = dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL"));
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->count(), 0);
+        for (QPushButton* button : dialog_->findChildren<QPushButton*>())
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        QVERIFY(!dialog_->isModal());
+    }
+
+    void enterAndEscDoNothing() {
+        Type(QStringLiteral("/d/memo.wav"));
+        QTest::keyClick(dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL")),
+                        Qt::Key_Return);
+        QTest::keyClick(dialog_, Qt::Key_Escape);
+        QVERIFY(dialog_ && dialog_->isVisible());
+        QVERIFY(fileBox_.isEmpty());
+        QCOMPARE(dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL"))->count(), 0);
+    }
+
+    void okOpensTheUnquotedName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("fileBox");
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("quoted path") << "\"/a b/memo.wav\"" << QStringList{"/a b/memo.wav"} << "";
+        QTest::newRow("stray closing quote") << "/memo.wav\"" << QStringList{"/memo.wav"} << "";
+        QTest::newRow("web wave") << "http://host/d/memo.wav"
+                                  << QStringList{"http://host/d/memo.wav"} << "";
+        QTest::newRow("blank") << "   " << QStringList{} << "   ";
+        QTest::newRow("empty") << "" << QStringList{} << "";
+    }
+    void okOpensTheUnquotedName() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, fileBox);
+        QFETCH(QString, slot);
+        Type(typed);
+        Click("cmdOK");
+        QTRY_VERIFY(dialog_.isNull());
+        QCOMPARE(fileBox_, fileBox);
+        QCOMPARE(cmndlg_.FileName, slot);
+    }
+
+    void cancelOpensNothing() {
+        Type(QStringLiteral("/d/memo.wav"));
+        Click("cmdCancel");
+        QTRY_VERIFY(dialog_.isNull());
+        QVERIFY(fileBox_.isEmpty());
+    }
+
+    void browseClosesAndRunsTheOpenFileFlow() {
+        bool dialogOpenWhileBrowsing = true;
+        cmndlg_.SetShower([this, &dialogOpenWhileBrowsing](const CommonDialog&, QWidget*) {
+            dialogOpenWhileBrowsing = dialog_ && dialog_->isVisible();
+            return QStringLiteral("/d/chosen.mp3");
+        });
+        Click("cmdBrowse");
+        QVERIFY(!dialogOpenWhileBrowsing);
+        QCOMPARE(fileBox_, QStringList{"/d/chosen.mp3"});
+        QTRY_VERIFY(dialog_.isNull());
+        cmndlg_.SetShower({});
+    }
+};
+
+QTEST_MAIN(TestOpenURL)
+#include "test_OpenURL.moc"
