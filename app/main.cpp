@@ -31,17 +31,20 @@ std::optional<int> HandleOptions(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Before the application object, so that --help and --version need no display.
+    if (const std::optional<int> exitCode = HandleOptions(arguments))
+        return *exitCode;
+    if (!arguments.isEmpty() && arguments.front() == QStringLiteral("--"))
+        arguments.removeFirst();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Auralis2000"));
     QApplication::setOrganizationName(QStringLiteral("Corvane Software"));
     QApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/auralis/Auralis2000.svg")));
-
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (const std::optional<int> exitCode = HandleOptions(arguments))
-        return *exitCode;
-    if (!arguments.isEmpty() && arguments.front() == QStringLiteral("--"))
-        arguments.removeFirst();
 
     frmMain window(new MediaPlayer, NameRules::CommandLineText(arguments));
     window.adjustSize();
