@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -31,7 +32,8 @@ enum class Reply : quint64 {
     Ignored = 0,
     LoadFile,
     Duration,
-    SeekDone,
+    SeekRefused,
+    PausePosition,
     EndPosition,
     CurrentAo,
     AudioDevices,
@@ -74,9 +76,11 @@ const QStringList& PlayableSchemes() {
     return schemes;
 }
 
-// libmpv reads a name with "://" as an address, any other as a local file name.
+// libmpv reads a name that starts with a scheme and "://" as an address, any other as a local
+// file name.
 bool IsAddress(const QString& name) {
-    return name.contains(QLatin1String("://"));
+    static const QRegularExpression scheme(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(name).hasMatch();
 }
 
 QString FormatTime(double seconds) {
@@ -87,13 +91,16 @@ QString FormatTime(double seconds) {
     const qint64 secs = total % 60;
     const QLatin1Char zero('0');
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, zero).arg(secs, 2, 10, zero);
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, zero)
+            .arg(secs, 2, 10, zero);
     return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, zero);
 }
 
 int Milliseconds(double seconds) {
-    return static_cast<int>(
-        std::lround(std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
+    return static_cast<int>(std::lround(
+        std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
 } // namespace
@@ -208,9 +215,11 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
         options.append(qMakePair(QByteArray(Option::AudioDevice), m_options.audioOutput.toUtf8()));
     options.append(engineOptions);
     for (const auto& [name, value] : std::as_const(options)) {
+        if (name == Option::Ao)
+            m_noSoundChosen = value == Value::Null;
         if (mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) < 0) {
-            EngineFailed(tr("option %1=%2 refused")
-                             .arg(QString::fromUtf8(name), QString::fromUtf8(value)));
+            EngineFailed(
+                tr("option %1=%2 refused").arg(QString::fromUtf8(name), QString::fromUtf8(value)));
             return;
         }
     }
@@ -261,7 +270,6 @@ void MediaPlayer::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_SET_PROPERTY_REPLY:
     case MPV_EVENT_CLIENT_MESSAGE:
     case MPV_EVENT_VIDEO_RECONFIG:
-    case MPV_EVENT_SEEK:
     case MPV_EVENT_HOOK:
     // Only seen if the GUI thread stalled for a thousand events; the observed properties
     // still bring the current values.
@@ -293,10 +301,14 @@ void MediaPlayer::HandleEvent(const mpv_event& event) {
         Request(Tag(Reply::CurrentAo, m_generation), MpvNames::Property::CurrentAo,
                 MPV_FORMAT_STRING);
         return;
+    case MPV_EVENT_SEEK:
+        m_seekStarted = m_seeking;
+        return;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_seeking && IsCurrentEntry())
-            Request(Tag(Reply::SeekDone, m_seekSerial), MpvNames::Property::TimePos,
-                    MPV_FORMAT_DOUBLE);
+        // Exact seeks land on their target. The engine's own position is no witness here: after
+        // a seek while paused it reads short of the target by what its audio output holds.
+        if (m_seekStarted && IsCurrentEntry())
+            FinishSeek(m_position);
         return;
     case MPV_EVENT_PROPERTY_CHANGE:
         HandlePropertyChange(event);
@@ -314,7 +326,8 @@ void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
     const bool ofOpenFile = IsOpen() && IsCurrentEntry();
     switch (static_cast<Observed>(event.reply_userdata)) {
     case Observed::TimePos:
-        if (isDouble && ofOpenFile && !m_seeking && !m_endPending && !m_atEnd) {
+        // Only a playing engine moves the position (and only then reports it truthfully).
+        if (isDouble && ofOpenFile && !m_enginePaused && !m_seeking && !m_endPending && !m_atEnd) {
             m_position = Clamped(number);
             UpdateDisplay();
         }
@@ -329,7 +342,11 @@ void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
     case Observed::Pause:
         if (isFlag) {
             const int before = PlayState();
-            m_paused = flag;
+            m_paused = m_enginePaused = flag;
+            // The position where playback halted may come after its last report.
+            if (flag && ofOpenFile)
+                Request(Tag(Reply::PausePosition, m_seekSerial), MpvNames::Property::TimePos,
+                        MPV_FORMAT_DOUBLE);
             UpdateDisplay();
             EmitPlayStateIfChanged(before);
         }
@@ -373,9 +390,15 @@ void MediaPlayer::HandleGetReply(const mpv_event& event) {
             Q_EMIT DurationChanged(old, length);
         }
         return;
-    case Reply::SeekDone:
+    case Reply::SeekRefused:
         if (serial == m_seekSerial && m_seeking && IsOpen())
-            FinishSeek(ok ? *static_cast<const double*>(property.data) : m_position);
+            FinishSeek(ok ? *static_cast<const double*>(property.data) : m_positionBeforeSeek);
+        return;
+    case Reply::PausePosition:
+        if (ok && serial == m_seekSerial && IsOpen() && !m_seeking && !m_endPending && !m_atEnd) {
+            m_position = Clamped(*static_cast<const double*>(property.data));
+            UpdateDisplay();
+        }
         return;
     case Reply::EndPosition:
         if (ofThisLoad && m_endPending)
@@ -416,13 +439,12 @@ void MediaPlayer::HandleCommandReply(const mpv_event& event) {
         }
         return;
     }
-    case Reply::SeekDone:
-        // A seek the engine refused completes nothing; take the position as it stands.
-        if (event.error < 0 && serial == m_seekSerial && m_seeking && IsOpen())
-            Request(Tag(Reply::SeekDone, m_seekSerial), MpvNames::Property::TimePos,
-                    MPV_FORMAT_DOUBLE);
+    case Reply::SeekRefused:
+        if (event.error < 0 && serial == m_seekSerial)
+            SeekRefused();
         return;
     case Reply::Ignored:
+    case Reply::PausePosition:
     case Reply::Duration:
     case Reply::EndPosition:
     case Reply::CurrentAo:
@@ -477,9 +499,13 @@ void MediaPlayer::HandleFileLoaded() {
 void MediaPlayer::HandleLogMessage(const mpv_event& event) {
     const auto& message = *static_cast<const mpv_event_log_message*>(event.data);
     LogLine line{QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed()};
+    if (line.prefix == QLatin1String(MpvNames::CoreLogPrefix) &&
+        line.text.startsWith(QLatin1String(MpvNames::CannotSeekLog))) {
+        SeekRefused();
+        return;
+    }
     const QLatin1String audio(MpvNames::AoLogPrefix);
-    const bool fromAudio =
-        line.prefix == audio || line.prefix.startsWith(audio + QLatin1Char('/'));
+    const bool fromAudio = line.prefix == audio || line.prefix.startsWith(audio + QLatin1Char('/'));
     QList<LogLine>& log = fromAudio ? m_audioLog : m_loadLog;
     if (log.size() < MaxLogLines)
         log.append(std::move(line));
@@ -507,8 +533,7 @@ void MediaPlayer::ResolveFailure() {
 void MediaPlayer::ResolveAudio() {
     if (!std::exchange(m_audioCheckPending, false))
         return;
-    const bool silent = m_currentAo == QLatin1String(MpvNames::Value::Null) &&
-                        m_options.audioOutput != PlayerOptions::NullOutput;
+    const bool silent = m_currentAo == QLatin1String(MpvNames::Value::Null) && !m_noSoundChosen;
     if (silent == !m_audioProblem.isEmpty())
         return;
     if (silent) {
@@ -541,8 +566,16 @@ void MediaPlayer::FinishEnd(double position) {
     Q_EMIT EndOfStream(whole || m_duration <= 0 ? ReachedEnd : EndedEarly);
 }
 
+void MediaPlayer::SeekRefused() {
+    if (!m_seeking || !IsOpen())
+        return;
+    SetStatus(tr("Cannot seek in this stream"));
+    // The position stays where playback is; ask where that is.
+    Request(Tag(Reply::SeekRefused, m_seekSerial), MpvNames::Property::TimePos, MPV_FORMAT_DOUBLE);
+}
+
 void MediaPlayer::FinishSeek(double position) {
-    m_seeking = false;
+    m_seeking = m_seekStarted = false;
     m_position = Clamped(position);
     UpdateDisplay();
     Q_EMIT PositionChanged(m_positionBeforeSeek, m_position);
@@ -575,16 +608,19 @@ void MediaPlayer::SetFileName(const QString& name) {
             },
             Qt::QueuedConnection);
     };
+    if (name.isEmpty()) {
+        if (m_engine) {
+            Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});
+            SetStatus({});
+        }
+        ResetTo(Closed);
+        return;
+    }
     if (!m_engine) {
         refuse(m_status);
         return;
     }
     SetStatus({});
-    if (name.isEmpty()) {
-        Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});
-        ResetTo(Closed);
-        return;
-    }
     QString target = name;
     if (IsAddress(name)) {
         const QUrl address(name);
@@ -607,8 +643,8 @@ void MediaPlayer::SetFileName(const QString& name) {
     }
     SetFlag(MpvNames::Property::Pause, true);
     const QByteArray encoded = target.toUtf8();
-    Command(Tag(Reply::LoadFile, m_generation), {MpvNames::Command::LoadFile, encoded.constData(),
-                                                 MpvNames::Command::LoadFileReplace});
+    Command(Tag(Reply::LoadFile, m_generation),
+            {MpvNames::Command::LoadFile, encoded.constData(), MpvNames::Command::LoadFileReplace});
     ResetTo(Opening);
 }
 
@@ -699,8 +735,7 @@ void MediaPlayer::ShowDialog(int which) {
             [this, dialog = m_optionsDialog] { ApplyOptions(dialog->Options()); });
     m_optionsDialog->open();
     if (m_engine)
-        Request(Tag(Reply::AudioDevices, 0), MpvNames::Property::AudioDeviceList,
-                MPV_FORMAT_NODE);
+        Request(Tag(Reply::AudioDevices, 0), MpvNames::Property::AudioDeviceList, MPV_FORMAT_NODE);
 }
 
 double MediaPlayer::Rate() const {
@@ -727,7 +762,7 @@ void MediaPlayer::ResetTo(OpenStateValue state) {
     const double oldPosition = std::exchange(m_position, 0.0);
     m_entryId = -1;
     m_paused = m_stopped = true;
-    m_playOnLoad = m_endPending = m_atEnd = m_seeking = false;
+    m_playOnLoad = m_endPending = m_atEnd = m_seeking = m_seekStarted = false;
     UpdateDisplay();
     if (oldState != state)
         Q_EMIT OpenStateChanged(oldState, state);
@@ -743,11 +778,12 @@ void MediaPlayer::SeekTo(double seconds) {
     if (!m_seeking)
         m_positionBeforeSeek = m_position;
     m_seeking = true;
+    m_seekStarted = false;
     m_position = target;
     if (m_duration <= 0 || target < m_duration)
         m_endPending = m_atEnd = false;
     const QByteArray position = QByteArray::number(target, 'f', 6);
-    Command(Tag(Reply::SeekDone, ++m_seekSerial),
+    Command(Tag(Reply::SeekRefused, ++m_seekSerial),
             {MpvNames::Command::Seek, position.constData(), MpvNames::Command::SeekAbsoluteExact});
     UpdateDisplay();
 }
@@ -768,6 +804,7 @@ void MediaPlayer::ApplyOptions(const PlayerOptions& options) {
     m_audioProblem.clear();
     // Setting either property makes the engine reopen its audio output at once.
     const bool none = options.audioOutput == PlayerOptions::NullOutput;
+    m_noSoundChosen = none;
     const bool any = none || options.audioOutput == PlayerOptions::AutoOutput;
     SetText(MpvNames::Property::Ao, none ? MpvNames::Value::Null : MpvNames::Value::AnyAo);
     SetText(MpvNames::Property::AudioDevice,
@@ -829,7 +866,8 @@ QString MediaPlayer::FailureText(int failure) const {
     case MPV_ERROR_LOADING_FAILED: {
         const QString cause = LoadCause();
         if (IsAddress(m_fileName))
-            return cause.isEmpty() ? tr("Cannot open address") : tr("Cannot open address: %1").arg(cause);
+            return cause.isEmpty() ? tr("Cannot open address")
+                                   : tr("Cannot open address: %1").arg(cause);
         return cause.isEmpty() ? tr("Cannot open file") : tr("Cannot open file: %1").arg(cause);
     }
     case MPV_ERROR_UNKNOWN_FORMAT:
@@ -848,7 +886,8 @@ QString MediaPlayer::LoadCause() const {
     // directory", "tcp: ... failed: Connection refused", "http: HTTP error 404 Not Found"); the
     // player's and the stream layer's own lines only say that opening failed.
     for (const LogLine& line : m_loadLog) {
-        if (line.prefix == QLatin1String("cplayer") || line.prefix == QLatin1String("stream"))
+        if (line.prefix == QLatin1String(MpvNames::CoreLogPrefix) ||
+            line.prefix == QLatin1String(MpvNames::StreamLogPrefix))
             continue;
         const qsizetype colon = line.text.lastIndexOf(QLatin1String(": "));
         return colon < 0 ? line.text : line.text.mid(colon + 2);
@@ -870,8 +909,7 @@ void MediaPlayer::SetFlag(const char* name, bool value) {
 }
 
 void MediaPlayer::SetNumber(const char* name, double value) {
-    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE,
-                           &value);
+    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MediaPlayer::SetText(const char* name, const QByteArray& value) {

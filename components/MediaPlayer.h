@@ -28,14 +28,19 @@ struct mpv_handle;
 // engine's reports, and the engine's events are drained on the GUI thread. Every signal is sent
 // after the cached values it concerns have been updated.
 //
+// Where no sound device can be opened a file still loads (the engine plays into nothing); the
+// status line then names the problem, playing halts and Play() refuses until the output works
+// or another output is chosen in the options dialog.
+//
 // Signals, as the engine's events map onto them:
 // - OpenStateChanged(old, new) with OpenStateValue: when a load starts (SetFileName), when it
 //   completes (Opening -> Open) and when a file is unloaded or fails (-> Closed).
 // - DurationChanged(old, new): after every load once the engine has reported the length, and
 //   whenever the cached length changes (to 0 on unloading).
 // - PositionChanged(old, new): once a file has loaded (new = 0) and after every seek (a position
-//   write, the position bar, the stop button, play at the end), carrying the position the engine
-//   reports once the seek has completed; the position moving during playback sends nothing.
+//   write, the position bar, the stop button, play at the end) once the engine has completed it,
+//   with the target (seeks are exact); a seek the stream refuses reports where playback stayed,
+//   and the status line says so. The position moving during playback sends nothing.
 // - PlayStateChanged(new): on every change of PlayState(), including on load and at the end.
 // - EndOfStream(EndResult): playback has reached the end; the position then reads as the
 //   duration and the state as Stopped. A stream that ended before its length (a connection cut
@@ -136,6 +141,7 @@ private:
     void ResolveAudio();
     void SetCurrentAo(const QString& name);
     void FinishEnd(double position);
+    void SeekRefused();
     void FinishSeek(double position);
 
     void ResetTo(OpenStateValue state);
@@ -179,7 +185,9 @@ private:
     double m_position = 0;
     double m_duration = 0;
     double m_rate = 1;
+    // Paused as asked for (m_paused) and as the engine last reported (m_enginePaused).
     bool m_paused = true;
+    bool m_enginePaused = true;
     bool m_stopped = true;
     bool m_playOnLoad = false;
     // The engine reported the end; its final position has been asked for (m_endPending) or
@@ -187,7 +195,10 @@ private:
     bool m_endPending = false;
     bool m_atEnd = false;
     // A seek has been sent and has not completed; the engine's position reports wait meanwhile.
+    // The serial counts seeks, so that a reply about the position before a later seek is dropped.
     bool m_seeking = false;
+    // The engine has begun the seek; its next restart completes it.
+    bool m_seekStarted = false;
     quint64 m_seekSerial = 0;
     double m_positionBeforeSeek = 0;
     // An engine failure of the current load, resolved into Error() once the drain that brought it
@@ -196,6 +207,8 @@ private:
     QList<LogLine> m_loadLog;
     QList<LogLine> m_audioLog;
     QString m_currentAo;
+    // The null output was asked for, so that the engine playing without sound is no problem.
+    bool m_noSoundChosen = false;
     bool m_audioCheckPending = false;
     QString m_audioProblem;
     QString m_status;

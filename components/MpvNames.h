@@ -77,5 +77,11 @@ inline constexpr char AnyAo[] = "";
 inline constexpr char LogLevel[] = "warn";
 // Log prefix of the audio output layer; its drivers log as "ao/<driver>".
 inline constexpr char AoLogPrefix[] = "ao";
+// Log prefix of the player core, and the start of its line that refuses a seek in a stream that
+// cannot seek; nothing else reports such a refusal.
+inline constexpr char CoreLogPrefix[] = "cplayer";
+inline constexpr char CannotSeekLog[] = "Cannot seek";
+// The stream layer's line that only repeats that opening failed.
+inline constexpr char StreamLogPrefix[] = "stream";
 
 } // namespace MpvNames

@@ -20,7 +20,8 @@ bool PlayerOptions::Save() const {
     using namespace mod_RegistryAPI;
     const bool volumeSaved =
         SaveSettingValue(ApplicationName, SectionName, VolumeKey, QString::number(volume));
-    const bool outputSaved = SaveSettingValue(ApplicationName, SectionName, AudioOutputKey, audioOutput);
+    const bool outputSaved =
+        SaveSettingValue(ApplicationName, SectionName, AudioOutputKey, audioOutput);
     return volumeSaved && outputSaved;
 }
 

@@ -51,8 +51,8 @@ void PlayerOptionsDialog::SetAudioOutputs(const QList<QPair<QString, QString>>& 
     for (const auto& [name, description] : outputs) {
         if (cmbAudioOutput->findData(name) >= 0 || !PlayerOptions::IsValidAudioOutput(name))
             continue;
-        cmbAudioOutput->addItem(
-            description.isEmpty() ? name : tr("%1 (%2)").arg(name, description), name);
+        cmbAudioOutput->addItem(description.isEmpty() ? name : tr("%1 (%2)").arg(name, description),
+                                name);
     }
 }
 

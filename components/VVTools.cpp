@@ -19,8 +19,7 @@ const QLatin1String VoxEnding(".vox");
 const QLatin1String WaveEnding(".wav");
 
 // The 44-byte header of an 8-bit unsigned mono PCM WAVE file holding dataBytes samples.
-QByteArray WaveHeader(quint32 dataBytes)
-{
+QByteArray WaveHeader(quint32 dataBytes) {
     QByteArray header;
     const auto put16 = [&header](quint16 value) {
         char bytes[2];
@@ -49,16 +48,14 @@ QByteArray WaveHeader(quint32 dataBytes)
 }
 
 // True when both names lead to one existing file, also through symbolic links.
-bool IsSameFile(const QString& first, const QString& second)
-{
+bool IsSameFile(const QString& first, const QString& second) {
     const QString canonical = QFileInfo(second).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(first).canonicalFilePath();
 }
 
 } // namespace
 
-QString Vox2Wav(const QString& SourceFile, const QString& DestFile)
-{
+QString Vox2Wav(const QString& SourceFile, const QString& DestFile) {
     QFile in(SourceFile);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QCoreApplication::translate("VVTools", "Cannot open %1: %2")
@@ -96,8 +93,8 @@ QString Vox2Wav(const QString& SourceFile, const QString& DestFile)
             return QCoreApplication::translate("VVTools", "Cannot read %1: %2")
                 .arg(SourceFile, in.errorString());
         if (got == 0)
-            return QCoreApplication::translate("VVTools",
-                                               "Cannot convert %1: it shrank during the conversion.")
+            return QCoreApplication::translate(
+                       "VVTools", "Cannot convert %1: it shrank during the conversion.")
                 .arg(SourceFile);
         decoder.Decode(vox.data(), got, wave.data());
         if (out.write(reinterpret_cast<const char*>(wave.data()), 2 * got) != 2 * got)
@@ -109,15 +106,13 @@ QString Vox2Wav(const QString& SourceFile, const QString& DestFile)
     return {};
 }
 
-bool HasVoxEnding(const QString& fileName)
-{
+bool HasVoxEnding(const QString& fileName) {
     return fileName.endsWith(VoxEnding, Qt::CaseInsensitive);
 }
 
-QString WaveNameFor(const QString& voxFileName)
-{
-    const QString stem = HasVoxEnding(voxFileName) ? voxFileName.chopped(VoxEnding.size())
-                                                   : voxFileName;
+QString WaveNameFor(const QString& voxFileName) {
+    const QString stem =
+        HasVoxEnding(voxFileName) ? voxFileName.chopped(VoxEnding.size()) : voxFileName;
     return stem + WaveEnding;
 }
 

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr std::array<int, 49> StepSizes = {
-    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,   66,  73,
-    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307,  337, 371,
+    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr std::array<int, 8> StepIndexAdjust = {-1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int MaxStepIndex = int(StepSizes.size()) - 1;
@@ -16,8 +16,7 @@ constexpr int MaxSample = 2047;
 
 // The change of the predicted sample for one nibble, in the term-by-term form (its rounding
 // differs from (2 * magnitude + 1) * step / 8, and the output must match the former).
-constexpr int NibbleDelta(int stepIndex, int nibble)
-{
+constexpr int NibbleDelta(int stepIndex, int nibble) {
     const int step = StepSizes[std::size_t(stepIndex)];
     int delta = step >> 3;
     if (nibble & 4)
@@ -29,8 +28,7 @@ constexpr int NibbleDelta(int stepIndex, int nibble)
     return (nibble & 8) ? -delta : delta;
 }
 
-constexpr int NextStepIndex(int stepIndex, int nibble)
-{
+constexpr int NextStepIndex(int stepIndex, int nibble) {
     return std::clamp(stepIndex + StepIndexAdjust[std::size_t(nibble & 7)], 0, MaxStepIndex);
 }
 
@@ -45,8 +43,7 @@ struct ByteStep {
 
 using ByteStepTable = std::array<std::array<ByteStep, 256>, MaxStepIndex + 1>;
 
-constexpr ByteStepTable MakeByteStepTable()
-{
+constexpr ByteStepTable MakeByteStepTable() {
     ByteStepTable table{};
     for (int index = 0; index <= MaxStepIndex; ++index) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -65,15 +62,13 @@ constexpr ByteStepTable ByteSteps = MakeByteStepTable();
 
 // The 12-bit sample scaled to 16 bits, then reduced to 8-bit unsigned by an arithmetic shift
 // (rounding toward minus infinity).
-constexpr uchar ToUnsigned8(int sample)
-{
+constexpr uchar ToUnsigned8(int sample) {
     return uchar(((sample * 16) >> 8) + 128);
 }
 
 } // namespace
 
-void VoxDecoder::Decode(const uchar* in, qsizetype count, uchar* out)
-{
+void VoxDecoder::Decode(const uchar* in, qsizetype count, uchar* out) {
     int sample = m_sample;
     int stepIndex = m_stepIndex;
     for (qsizetype i = 0; i < count; ++i) {

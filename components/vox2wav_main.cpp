@@ -17,13 +17,11 @@ namespace {
 constexpr int ExitConversionFailed = 1;
 constexpr int ExitUsage = 2;
 
-QString Tr(const char* text)
-{
+QString Tr(const char* text) {
     return QCoreApplication::translate("vox2wav", text);
 }
 
-void PrintError(const QString& message)
-{
+void PrintError(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(message));
 }
@@ -32,8 +30,7 @@ using Job = std::pair<QString, QString>; // VOX name, WAVE name
 
 // The conversions the arguments ask for, in order; empty with an error on a usage error.
 std::vector<Job> JobsFor(const QStringList& names, const std::optional<QString>& explicitOutput,
-                         QString& error)
-{
+                         QString& error) {
     std::vector<Job> jobs;
     if (names.isEmpty()) {
         error = Tr("no input file given (see --help)");
@@ -53,8 +50,7 @@ std::vector<Job> JobsFor(const QStringList& names, const std::optional<QString>&
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("auralis-vox2wav"));
     QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
@@ -71,9 +67,9 @@ int main(int argc, char* argv[])
            "error)."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          Tr("Write the WAVE file of the one input to <file>."),
-                                          Tr("file"));
+    const QCommandLineOption outputOption(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        Tr("Write the WAVE file of the one input to <file>."), Tr("file"));
     parser.addOption(outputOption);
     parser.addPositionalArgument(Tr("files"), Tr("VOX files, or one VOX file and its WAVE name."),
                                  Tr("IN.vox [IN.vox ...] | IN.vox OUT"));

@@ -15,22 +15,19 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data)
-{
+void WriteFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     QCOMPARE(file.write(data), data.size());
 }
 
-QByteArray ReadFile(const QString& path)
-{
+QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // Every entry under dir with its contents, by relative path.
-QMap<QString, QByteArray> Snapshot(const QString& dir)
-{
+QMap<QString, QByteArray> Snapshot(const QString& dir) {
     QMap<QString, QByteArray> entries;
     QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -44,11 +41,10 @@ QMap<QString, QByteArray> Snapshot(const QString& dir)
 
 // The decoding rule one nibble at a time, in the published term-by-term form: the oracle for the
 // converter's table-driven decoder.
-QByteArray ReferenceDecode(const QByteArray& vox)
-{
+QByteArray ReferenceDecode(const QByteArray& vox) {
     static constexpr std::array<int, 49> steps = {
-        16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,   66,  73,
-        80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307,  337, 371,
+        16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+        80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
         408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
     static constexpr std::array<int, 8> adjust = {-1, -1, -1, -1, 2, 4, 6, 8};
     QByteArray samples;
@@ -76,8 +72,7 @@ QByteArray ReferenceDecode(const QByteArray& vox)
 
 // Pseudo-random ADPCM whose share of large nibbles changes from block to block, so that the step
 // index wanders over its whole range and the sample hits both limits.
-QByteArray MixedVox(qsizetype size)
-{
+QByteArray MixedVox(qsizetype size) {
     QRandomGenerator random(2000);
     QByteArray vox;
     vox.reserve(size);
@@ -104,8 +99,7 @@ class TestVVTools : public QObject {
 
 private:
     // Converts vox through files in a temporary folder; the samples after the 44-byte header.
-    QByteArray Decode(const QByteArray& vox)
-    {
+    QByteArray Decode(const QByteArray& vox) {
         const QString source = m_dir.filePath(QStringLiteral("decode.vox"));
         const QString dest = m_dir.filePath(QStringLiteral("decode.wav"));
         WriteFile(source, vox);
@@ -118,14 +112,12 @@ private:
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
     }
 
-    void decodesKnownVectors_data()
-    {
+    void decodesKnownVectors_data() {
         QTest::addColumn<QByteArray>("vox");
         QTest::addColumn<QByteArray>("lastSamples");
         QTest::newRow("00") << QByteArray::fromHex("00") << QByteArray::fromHex("8080");
@@ -133,15 +125,15 @@ private Q_SLOTS:
         QTest::newRow("F7") << QByteArray::fromHex("f7") << QByteArray::fromHex("7e81");
         QTest::newRow("7F") << QByteArray::fromHex("7f") << QByteArray::fromHex("817d");
         QTest::newRow("43") << QByteArray::fromHex("43") << QByteArray::fromHex("8181");
-        QTest::newRow("FF FF FF 33") << QByteArray::fromHex("ffffff33") << QByteArray::fromHex("a2");
+        QTest::newRow("FF FF FF 33")
+            << QByteArray::fromHex("ffffff33") << QByteArray::fromHex("a2");
         // Longer than several read buffers: the state carries over every buffer boundary.
         const qsizetype runBytes = 300000;
         QTest::newRow("run of 77 stays at FF")
             << QByteArray(runBytes, '\x77') << QByteArray(2 * runBytes - 6, '\xff');
     }
 
-    void decodesKnownVectors()
-    {
+    void decodesKnownVectors() {
         QFETCH(QByteArray, vox);
         QFETCH(QByteArray, lastSamples);
         const QByteArray samples = Decode(vox);
@@ -149,27 +141,25 @@ private Q_SLOTS:
         QCOMPARE(samples.right(lastSamples.size()), lastSamples);
     }
 
-    void matchesTermByTermDecoding()
-    {
+    void matchesTermByTermDecoding() {
         const QByteArray vox = MixedVox(1 << 20);
         QCOMPARE(Decode(vox), ReferenceDecode(vox));
     }
 
-    void writesExactWaveFile_data()
-    {
+    void writesExactWaveFile_data() {
         QTest::addColumn<QByteArray>("vox");
         QTest::addColumn<QByteArray>("wave");
-        const QByteArray format = "57415645 666d7420 10000000 0100 0100 401f0000 401f0000 0100 0800";
+        const QByteArray format =
+            "57415645 666d7420 10000000 0100 0100 401f0000 401f0000 0100 0800";
         QTest::newRow("empty") << QByteArray()
                                << QByteArray::fromHex("52494646 24000000" + format +
                                                       "64617461 00000000");
-        QTest::newRow("three bytes") << QByteArray(3, '\0')
-                                     << QByteArray::fromHex("52494646 2a000000" + format +
-                                                            "64617461 06000000 808080808080");
+        QTest::newRow("three bytes")
+            << QByteArray(3, '\0')
+            << QByteArray::fromHex("52494646 2a000000" + format + "64617461 06000000 808080808080");
     }
 
-    void writesExactWaveFile()
-    {
+    void writesExactWaveFile() {
         QFETCH(QByteArray, vox);
         QFETCH(QByteArray, wave);
         QTemporaryDir dir;
@@ -184,24 +174,34 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(dir.path()), expected);
     }
 
-    void failureLeavesFilesUntouched_data()
-    {
+    void failureLeavesFilesUntouched_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("named");
-        QTest::newRow("source missing") << "absent.vox" << "old.wav" << "absent.vox";
-        QTest::newRow("source is a folder") << "folder" << "old.wav" << "folder";
-        QTest::newRow("destination folder missing")
-            << "memo.vox" << "absent/memo.wav" << "absent/memo.wav";
-        QTest::newRow("destination under a regular file")
-            << "memo.vox" << "plain.txt/memo.wav" << "plain.txt/memo.wav";
-        QTest::newRow("destination is a folder") << "memo.vox" << "folder" << "folder";
-        QTest::newRow("destination is the source") << "memo.vox" << "memo.vox" << "memo.vox";
-        QTest::newRow("destination links to the source") << "memo.vox" << "link.wav" << "memo.vox";
+        QTest::newRow("source missing") << "absent.vox"
+                                        << "old.wav"
+                                        << "absent.vox";
+        QTest::newRow("source is a folder") << "folder"
+                                            << "old.wav"
+                                            << "folder";
+        QTest::newRow("destination folder missing") << "memo.vox"
+                                                    << "absent/memo.wav"
+                                                    << "absent/memo.wav";
+        QTest::newRow("destination under a regular file") << "memo.vox"
+                                                          << "plain.txt/memo.wav"
+                                                          << "plain.txt/memo.wav";
+        QTest::newRow("destination is a folder") << "memo.vox"
+                                                 << "folder"
+                                                 << "folder";
+        QTest::newRow("destination is the source") << "memo.vox"
+                                                   << "memo.vox"
+                                                   << "memo.vox";
+        QTest::newRow("destination links to the source") << "memo.vox"
+                                                         << "link.wav"
+                                                         << "memo.vox";
     }
 
-    void failureLeavesFilesUntouched()
-    {
+    void failureLeavesFilesUntouched() {
         QFETCH(QString, source);
         QFETCH(QString, dest);
         QFETCH(QString, named);
@@ -220,8 +220,7 @@ private Q_SLOTS:
 
     // A write that fails part-way, as on a full disk: the file size limit makes the kernel
     // refuse writes past it, also for root.
-    void failedWriteKeepsOldDestination()
-    {
+    void failedWriteKeepsOldDestination() {
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("memo.vox")), QByteArray(200000, '\x5a'));
         WriteFile(dir.filePath(QStringLiteral("memo.wav")), "an older conversion");
@@ -242,8 +241,7 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(dir.path()), before);
     }
 
-    void refusesOversizedSource()
-    {
+    void refusesOversizedSource() {
         QTemporaryDir dir;
         QFile huge(dir.filePath(QStringLiteral("huge.vox")));
         QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -259,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(dir.filePath(QStringLiteral("huge.wav"))), "an older conversion");
     }
 
-    void nameRules_data()
-    {
+    void nameRules_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("hasVoxEnding");
         QTest::addColumn<QString>("waveName");
@@ -276,8 +273,7 @@ private Q_SLOTS:
         QTest::newRow("no ending") << "memo" << false << "memo.wav";
     }
 
-    void nameRules()
-    {
+    void nameRules() {
         QFETCH(QString, name);
         QFETCH(bool, hasVoxEnding);
         QFETCH(QString, waveName);

@@ -18,8 +18,7 @@ private:
         QString standardError;
     };
 
-    Result Run(const QString& folder, const QStringList& arguments)
-    {
+    Result Run(const QString& folder, const QStringList& arguments) {
         QProcess process;
         process.setWorkingDirectory(folder);
         process.start(QStringLiteral(VOX2WAV_PROGRAM), arguments);
@@ -29,8 +28,7 @@ private:
                 QString::fromLocal8Bit(process.readAllStandardError())};
     }
 
-    static QByteArray ReadFile(const QString& path)
-    {
+    static QByteArray ReadFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -38,8 +36,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void converts_data()
-    {
+    void converts_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("outputs"); // "made.wav=from.vox"
@@ -48,22 +45,20 @@ private Q_SLOTS:
             return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         };
         QTest::newRow("one input beside it") << list("a.vox") << 0 << list("a.wav=a.vox") << "";
-        QTest::newRow("input and output") << list("b.vox out.wav") << 0 << list("out.wav=b.vox")
-                                          << "";
-        QTest::newRow("two inputs") << list("a.vox b.vox") << 0
-                                    << list("a.wav=a.vox b.wav=b.vox") << "";
-        QTest::newRow("explicit output") << list("-o out.wav b.vox") << 0
-                                         << list("out.wav=b.vox") << "";
-        QTest::newRow("one of several missing")
-            << list("a.vox missing.vox b.vox") << 1 << list("a.wav=a.vox b.wav=b.vox")
-            << "missing.vox";
+        QTest::newRow("input and output")
+            << list("b.vox out.wav") << 0 << list("out.wav=b.vox") << "";
+        QTest::newRow("two inputs")
+            << list("a.vox b.vox") << 0 << list("a.wav=a.vox b.wav=b.vox") << "";
+        QTest::newRow("explicit output")
+            << list("-o out.wav b.vox") << 0 << list("out.wav=b.vox") << "";
+        QTest::newRow("one of several missing") << list("a.vox missing.vox b.vox") << 1
+                                                << list("a.wav=a.vox b.wav=b.vox") << "missing.vox";
         QTest::newRow("explicit output for two inputs")
             << list("-o out.wav a.vox b.vox") << 2 << QStringList() << "-o";
         QTest::newRow("no input") << QStringList() << 2 << QStringList() << "";
     }
 
-    void converts()
-    {
+    void converts() {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QStringList, outputs);
@@ -98,8 +93,7 @@ private Q_SLOTS:
         QCOMPARE(made, expectedMade);
     }
 
-    void printsVersion()
-    {
+    void printsVersion() {
         const Result result = Run(QDir::currentPath(), {QStringLiteral("--version")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.standardOutput.trimmed(), QByteArray("auralis-vox2wav " AURALIS_VERSION));

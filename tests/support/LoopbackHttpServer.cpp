@@ -87,7 +87,8 @@ QUrl LoopbackHttpServer::Url(const QString& path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path));
 }
 
-void LoopbackHttpServer::Serve(const QString& path, const QByteArray& body, const Options& options) {
+void LoopbackHttpServer::Serve(const QString& path, const QByteArray& body,
+                               const Options& options) {
     m_entries.insert(path, Entry{body, options, {}});
 }
 
@@ -161,8 +162,7 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
                     code = 206;
                     body = body.mid(range->first, range->last - range->first + 1);
                     headers << "Content-Range: bytes " + QByteArray::number(range->first) + '-' +
-                                   QByteArray::number(range->last) + '/' +
-                                   QByteArray::number(size);
+                                   QByteArray::number(range->last) + '/' + QByteArray::number(size);
                 } else {
                     code = 416;
                     body.clear();

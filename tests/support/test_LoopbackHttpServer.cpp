@@ -63,16 +63,16 @@ void TestLoopbackHttpServer::answers_data() {
                                   << body.mid(10, 10) << QByteArray("bytes 10-19/5000") << false;
     QTest::newRow("open range") << "/ranges.bin" << QByteArray("bytes=4990-") << 206
                                 << body.mid(4990) << QByteArray("bytes 4990-4999/5000") << false;
-    QTest::newRow("suffix range") << "/ranges.bin" << QByteArray("bytes=-3") << 206
-                                  << body.right(3) << QByteArray("bytes 4997-4999/5000") << false;
+    QTest::newRow("suffix range") << "/ranges.bin" << QByteArray("bytes=-3") << 206 << body.right(3)
+                                  << QByteArray("bytes 4997-4999/5000") << false;
     QTest::newRow("range beyond the end") << "/ranges.bin" << QByteArray("bytes=6000-") << 416
                                           << QByteArray() << QByteArray("bytes */5000") << true;
     QTest::newRow("range ignored without support")
         << "/plain.bin" << QByteArray("bytes=10-19") << 200 << body << QByteArray() << false;
     QTest::newRow("cut midway") << "/cut.bin" << QByteArray() << 200 << body.left(1234)
                                 << QByteArray() << true;
-    QTest::newRow("redirect followed") << "/moved.bin" << QByteArray() << 200 << body
-                                       << QByteArray() << false;
+    QTest::newRow("redirect followed")
+        << "/moved.bin" << QByteArray() << 200 << body << QByteArray() << false;
 }
 
 void TestLoopbackHttpServer::answers() {

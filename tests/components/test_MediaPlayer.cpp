@@ -1,0 +1,595 @@
+#include "LoopbackHttpServer.h"
+#include "MediaPlayer.h"
+#include "PlayerOptions.h"
+#include "PlayerOptionsDialog.h"
+#include "mod_RegistryAPI.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+// The real player over libmpv, with the "null" audio output of the settings (or a file output
+// where the sound itself is checked), on WAVE files the test writes.
+namespace {
+
+using EngineOptions = QList<QPair<QByteArray, QByteArray>>;
+
+constexpr int WaitMs = 60000;
+constexpr double ToneHz = 440;
+constexpr double Pi = 3.14159265358979323846;
+
+// 16-bit mono PCM WAVE of a sine tone. declaredSeconds, when larger than seconds, makes the
+// header promise more data than the file holds.
+QByteArray Wave(double seconds, double declaredSeconds = 0, int sampleRate = 8000) {
+    const auto samples = static_cast<qint64>(std::lround(seconds * sampleRate));
+    const auto declaredBytes =
+        static_cast<quint32>(std::lround(std::max(seconds, declaredSeconds) * sampleRate) * 2);
+    QByteArray wave;
+    const auto put32 = [&wave](quint32 value) {
+        const quint32 little = qToLittleEndian(value);
+        wave.append(reinterpret_cast<const char*>(&little), 4);
+    };
+    const auto put16 = [&wave](quint16 value) {
+        const quint16 little = qToLittleEndian(value);
+        wave.append(reinterpret_cast<const char*>(&little), 2);
+    };
+    wave.append("RIFF");
+    put32(36 + declaredBytes);
+    wave.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<quint32>(sampleRate));
+    put32(static_cast<quint32>(sampleRate * 2));
+    put16(2);
+    put16(16);
+    wave.append("data");
+    put32(declaredBytes);
+    for (qint64 i = 0; i < samples; ++i)
+        put16(static_cast<quint16>(static_cast<qint16>(
+            std::lround(16000 * std::sin(2 * Pi * ToneHz * double(i) / sampleRate)))));
+    return wave;
+}
+
+// The little-endian value at the offset, 0 beyond the end.
+template <typename T> T Little(const QByteArray& bytes, qsizetype at) {
+    T value{};
+    if (at >= 0 && at + qsizetype(sizeof(T)) <= bytes.size())
+        std::memcpy(&value, bytes.constData() + at, sizeof(T));
+    return qFromLittleEndian(value);
+}
+
+struct Pcm {
+    int sampleRate = 0;
+    QList<qint16> samples;
+};
+
+// The first channel of a 16-bit PCM WAVE file as libmpv's file output writes it (plain or
+// extensible format); the data runs to the end of the file whatever its header says.
+Pcm ReadPcm(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    Pcm pcm;
+    int channels = 1;
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        const quint32 size = Little<quint32>(bytes, at + 4);
+        if (id == "fmt ") {
+            channels = std::max<int>(1, Little<quint16>(bytes, at + 10));
+            pcm.sampleRate = static_cast<int>(Little<quint32>(bytes, at + 12));
+            if (Little<quint16>(bytes, at + 22) != 16)
+                return {};
+        } else if (id == "data") {
+            for (qsizetype i = at + 8; i + 2 * channels <= bytes.size(); i += 2 * channels)
+                pcm.samples.append(Little<qint16>(bytes, i));
+            return pcm;
+        }
+        at += 8 + size;
+    }
+    return {};
+}
+
+// Rising zero crossings per second over the middle half of the samples.
+double Fundamental(const Pcm& pcm) {
+    const qsizetype first = pcm.samples.size() / 4;
+    const qsizetype last = pcm.samples.size() * 3 / 4;
+    int crossings = 0;
+    for (qsizetype i = first + 1; i < last; ++i)
+        crossings += pcm.samples[i - 1] < 0 && pcm.samples[i] >= 0 ? 1 : 0;
+    return crossings / (double(last - first) / pcm.sampleRate);
+}
+
+void Store(const QString& key, const QString& value) {
+    QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
+                                              mod_RegistryAPI::SectionName, key, value));
+}
+
+QString Stored(const QString& key) {
+    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
+                                            mod_RegistryAPI::SectionName, key, {});
+}
+
+// A player whose sound goes into a WAVE file. The file output writes as fast as it is fed, so a
+// whole file plays at once; the file is complete once the player is gone.
+std::unique_ptr<MediaPlayer> RecordingPlayer(const QString& output) {
+    return std::make_unique<MediaPlayer>(
+        nullptr,
+        EngineOptions{{"ao", "pcm"}, {"ao-pcm-file", output.toUtf8()}, {"audio-format", "s16"}});
+}
+
+// Loads the name and waits until the engine has reported its length.
+bool Load(MediaPlayer& player, const QString& name) {
+    player.SetFileName(name);
+    return QTest::qWaitFor([&player] { return player.Duration() > 0; }, WaitMs);
+}
+
+} // namespace
+
+class TestMediaPlayer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void loadReportsLengthAndSignals();
+    void seekLandsOnTarget_data();
+    void seekLandsOnTarget();
+    void rateReachesEngine_data();
+    void rateReachesEngine();
+    void playAndPause();
+    void displayDrivesPlayer();
+    void playsToTheEnd();
+    void playAtTheEndStartsAgain();
+    void badInputFails_data();
+    void badInputFails();
+    void engineThatCannotStartFails();
+    void truncatedWavePlaysWhatIsThere();
+    void servedWave_data();
+    void servedWave();
+    void pitchKept_data();
+    void pitchKept();
+    void missingAudioOutputIsNamed();
+    void storedOptionsFallBack_data();
+    void storedOptionsFallBack();
+
+private:
+    QTemporaryDir m_dir;
+    LoopbackHttpServer m_server;
+    QString m_tone;
+};
+
+void TestMediaPlayer::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+    qputenv("XDG_CACHE_HOME", m_dir.filePath("cache").toUtf8());
+    QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+
+    const QList<QPair<QString, QByteArray>> files{
+        {"tone.wav", Wave(10.0)},
+        {"truncated.wav", Wave(3.0, 10.0)},
+        {"empty.wav", {}},
+        {"random.wav",
+         [] {
+             QByteArray noise(20000, '\0');
+             QRandomGenerator generator(7);
+             for (char& byte : noise)
+                 byte = static_cast<char>(generator.bounded(256));
+             return noise;
+         }()},
+        {"list.m3u", "#EXTM3U\n" + m_dir.filePath("tone.wav").toUtf8() + '\n'},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    m_tone = m_dir.filePath("tone.wav");
+
+    QVERIFY(m_server.Start());
+    const QByteArray tone = Wave(10.0);
+    m_server.Serve("/tone.wav", tone);
+    LoopbackHttpServer::Options cut;
+    cut.cutAfter = tone.size() / 2;
+    m_server.Serve("/cut.wav", tone, cut);
+    m_server.Redirect("/moved.wav", "/tone.wav");
+}
+
+void TestMediaPlayer::init() {
+    Store(PlayerOptions::AudioOutputKey, PlayerOptions::NullOutput);
+    Store(PlayerOptions::VolumeKey, "100");
+}
+
+void TestMediaPlayer::loadReportsLengthAndSignals() {
+    MediaPlayer player;
+    QSignalSpy opened(&player, &MediaPlayerControl::OpenStateChanged);
+    QSignalSpy lengths(&player, &MediaPlayerControl::DurationChanged);
+    QSignalSpy positions(&player, &MediaPlayerControl::PositionChanged);
+    QSignalSpy states(&player, &MediaPlayerControl::PlayStateChanged);
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    // The program reads the values right after each signal: they must already be current.
+    QList<bool> currentAtSignal;
+    connect(&player, &MediaPlayerControl::DurationChanged, this,
+            [&](double, double length) { currentAtSignal << (player.Duration() == length); });
+    connect(&player, &MediaPlayerControl::PositionChanged, this, [&](double, double position) {
+        currentAtSignal << (player.CurrentPosition() == position);
+    });
+
+    player.SetFileName(m_tone);
+    QCOMPARE(player.FileName(), m_tone);
+    QTRY_VERIFY_WITH_TIMEOUT(!lengths.isEmpty() && lengths.last().at(1).toDouble() > 0, WaitMs);
+
+    QVERIFY(std::abs(player.Duration() - 10.0) <= 0.010);
+    QCOMPARE(opened.first(), (QVariantList{MediaPlayer::Closed, MediaPlayer::Opening}));
+    QCOMPARE(opened.last(), (QVariantList{MediaPlayer::Opening, MediaPlayer::Open}));
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.last().at(1).toDouble(), 0.0);
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QCOMPARE(player.CurrentPosition(), 0.0);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!currentAtSignal.contains(false));
+
+    // Loading again reports the length again, even though it is the same.
+    lengths.clear();
+    player.SetFileName(m_tone);
+    QTRY_VERIFY_WITH_TIMEOUT(!lengths.isEmpty() && lengths.last().at(1).toDouble() > 0, WaitMs);
+    QVERIFY(!currentAtSignal.contains(false));
+
+    player.SetFileName(QString());
+    QCOMPARE(player.Duration(), 0.0);
+    QCOMPARE(opened.last().at(1).toInt(), int(MediaPlayer::Closed));
+    QVERIFY(player.FileName().isEmpty());
+}
+
+void TestMediaPlayer::seekLandsOnTarget_data() {
+    QTest::addColumn<double>("target");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("inside") << 6.25 << 6.25;
+    QTest::newRow("before the start") << -3.0 << 0.0;
+    QTest::newRow("past the end") << 25.0 << 10.0;
+}
+
+void TestMediaPlayer::seekLandsOnTarget() {
+    QFETCH(double, target);
+    QFETCH(double, expected);
+    const QString output = m_dir.filePath(QStringLiteral("from-%1.wav").arg(target));
+    auto player = RecordingPlayer(output);
+    QVERIFY(Load(*player, m_tone));
+    QSignalSpy positions(player.get(), &MediaPlayerControl::PositionChanged);
+    QSignalSpy ends(player.get(), &MediaPlayerControl::EndOfStream);
+
+    player->SetCurrentPosition(target);
+    QVERIFY(positions.wait(WaitMs));
+    QVERIFY(std::abs(positions.last().at(1).toDouble() - expected) <= 0.020);
+    QVERIFY(std::abs(player->CurrentPosition() - expected) <= 0.020);
+
+    // What plays from there is the rest of the file, to within 20 ms.
+    player->Play();
+    QVERIFY(ends.wait(WaitMs));
+    player.reset();
+    const Pcm pcm = ReadPcm(output);
+    QVERIFY(pcm.sampleRate > 0);
+    const double played = double(pcm.samples.size()) / pcm.sampleRate;
+    QVERIFY2(std::abs(played - (10.0 - expected)) <= 0.020, qPrintable(QString::number(played)));
+}
+
+void TestMediaPlayer::rateReachesEngine_data() {
+    QTest::addColumn<double>("rate");
+    QTest::newRow("slowest") << 0.6;
+    QTest::newRow("fastest") << 2.0;
+}
+
+void TestMediaPlayer::rateReachesEngine() {
+    QFETCH(double, rate);
+    MediaPlayer player;
+    QVERIFY(Load(player, m_tone));
+    player.SetRate(rate);
+    QTRY_COMPARE_WITH_TIMEOUT(player.Rate(), rate, WaitMs);
+}
+
+void TestMediaPlayer::playAndPause() {
+    MediaPlayer player;
+    QVERIFY(Load(player, m_tone));
+    QSignalSpy states(&player, &MediaPlayerControl::PlayStateChanged);
+
+    player.Play();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QCOMPARE(states.last().at(0).toInt(), int(MediaPlayerControl::Playing));
+    QTRY_VERIFY_WITH_TIMEOUT(player.CurrentPosition() > 0.1, WaitMs);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+
+    player.Pause();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Paused));
+    QCOMPARE(states.last().at(0).toInt(), int(MediaPlayerControl::Paused));
+}
+
+void TestMediaPlayer::displayDrivesPlayer() {
+    MediaPlayer player;
+    QVERIFY(Load(player, m_tone));
+    auto* playPause = player.findChild<QToolButton*>("btnPlayPause");
+    auto* stop = player.findChild<QToolButton*>("btnStop");
+    auto* bar = player.findChild<QSlider*>("sldPosition");
+    QVERIFY(playPause && stop && bar);
+    QSignalSpy positions(&player, &MediaPlayerControl::PositionChanged);
+
+    playPause->click();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, WaitMs);
+    playPause->click();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Paused));
+
+    stop->click();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QVERIFY(positions.wait(WaitMs));
+    QCOMPARE(player.CurrentPosition(), 0.0);
+
+    // A click on the bar moves by a tenth of the length.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QVERIFY(positions.wait(WaitMs));
+    QVERIFY(std::abs(player.CurrentPosition() - 1.0) <= 0.020);
+}
+
+void TestMediaPlayer::playsToTheEnd() {
+    MediaPlayer player(nullptr, {{"ao-null-untimed", "yes"}});
+    QVERIFY(Load(player, m_tone));
+    QSignalSpy ends(&player, &MediaPlayerControl::EndOfStream);
+    QSignalSpy states(&player, &MediaPlayerControl::PlayStateChanged);
+
+    player.Play();
+    QVERIFY(ends.wait(WaitMs));
+    QCOMPARE(ends.last().at(0).toInt(), int(MediaPlayer::ReachedEnd));
+    QCOMPARE(player.CurrentPosition(), player.Duration());
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QCOMPARE(states.last().at(0).toInt(), int(MediaPlayerControl::Stopped));
+}
+
+void TestMediaPlayer::playAtTheEndStartsAgain() {
+    MediaPlayer player;
+    QVERIFY(Load(player, m_tone));
+    QSignalSpy ends(&player, &MediaPlayerControl::EndOfStream);
+    QSignalSpy positions(&player, &MediaPlayerControl::PositionChanged);
+    player.SetCurrentPosition(9.7);
+    QVERIFY(positions.wait(WaitMs));
+    player.Play();
+    QVERIFY(ends.wait(WaitMs));
+    QCOMPARE(player.CurrentPosition(), player.Duration());
+
+    positions.clear();
+    player.Play();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QVERIFY(positions.wait(WaitMs));
+    QVERIFY(positions.last().at(1).toDouble() < 0.5);
+    QVERIFY(player.CurrentPosition() < 0.5);
+}
+
+void TestMediaPlayer::badInputFails_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("playlistParser");
+    QTest::addColumn<QString>("cause");
+
+    const auto closedPort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    QTest::newRow("missing file") << m_dir.filePath("nothere.wav") << false
+                                  << "Cannot open file: No such file or directory";
+    QTest::newRow("folder") << m_dir.filePath("folder") << false << "is a folder";
+    QTest::newRow("file address of a folder")
+        << QUrl::fromLocalFile(m_dir.filePath("folder")).toString() << false << "is a folder";
+    QTest::newRow("empty file") << m_dir.filePath("empty.wav") << false
+                                << "Unrecognized file format";
+    QTest::newRow("random bytes named .wav")
+        << m_dir.filePath("random.wav") << false << "Unrecognized file format";
+    QTest::newRow("playlist") << m_dir.filePath("list.m3u") << false << "Unrecognized file format";
+    QTest::newRow("playlist, parser on") << m_dir.filePath("list.m3u") << true << "playlist";
+    QTest::newRow("unreachable address")
+        << QStringLiteral("http://127.0.0.1:%1/x.wav").arg(closedPort) << false
+        << "Cannot open address: Connection refused";
+    QTest::newRow("address not found") << m_server.Url("/missing.wav").toString() << false << "404";
+    QTest::newRow("other kind of address") << "fd://0" << false << "unsupported kind of address";
+}
+
+void TestMediaPlayer::badInputFails() {
+    QFETCH(QString, name);
+    QFETCH(bool, playlistParser);
+    QFETCH(QString, cause);
+    // An empty demuxer name lets libmpv's own playlist reader turn the list into other names.
+    MediaPlayer player(nullptr, playlistParser ? EngineOptions{{"demuxer", ""}} : EngineOptions{});
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    QSignalSpy opened(&player, &MediaPlayerControl::OpenStateChanged);
+
+    player.SetFileName(name);
+    QVERIFY(errors.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, WaitMs);
+    QVERIFY2(player.StatusText().contains(cause), qPrintable(player.StatusText()));
+    QCOMPARE(player.FileName(), name);
+    QCOMPARE(player.Duration(), 0.0);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QVERIFY(opened.isEmpty() || opened.last().at(1).toInt() == MediaPlayer::Closed);
+    player.Play();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+
+    // The player stays usable, and nothing of the failed name turns up later.
+    QVERIFY(Load(player, m_tone));
+    QVERIFY(std::abs(player.Duration() - 10.0) <= 0.010);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(player.StatusText().isEmpty());
+}
+
+void TestMediaPlayer::engineThatCannotStartFails() {
+    MediaPlayer player(nullptr, {{"no-such-option", "1"}});
+    QVERIFY2(player.StatusText().contains("could not start"), qPrintable(player.StatusText()));
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    player.SetFileName(m_tone);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, WaitMs);
+    player.Play();
+    player.SetCurrentPosition(1);
+    player.SetRate(2);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QCOMPARE(player.Duration(), 0.0);
+}
+
+void TestMediaPlayer::truncatedWavePlaysWhatIsThere() {
+    // The header promises 10 s; the 3 s present are played and reported as the length.
+    MediaPlayer player(nullptr, {{"ao-null-untimed", "yes"}});
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    QSignalSpy ends(&player, &MediaPlayerControl::EndOfStream);
+    QVERIFY(Load(player, m_dir.filePath("truncated.wav")));
+    QVERIFY(std::abs(player.Duration() - 3.0) <= 0.010);
+    player.Play();
+    QVERIFY(ends.wait(WaitMs));
+    QCOMPARE(player.CurrentPosition(), player.Duration());
+    QVERIFY(errors.isEmpty());
+}
+
+void TestMediaPlayer::servedWave_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("result");
+    QTest::newRow("whole") << "/tone.wav" << int(MediaPlayer::ReachedEnd);
+    QTest::newRow("redirected") << "/moved.wav" << int(MediaPlayer::ReachedEnd);
+    QTest::newRow("connection cut midway") << "/cut.wav" << int(MediaPlayer::EndedEarly);
+}
+
+void TestMediaPlayer::servedWave() {
+    QFETCH(QString, path);
+    QFETCH(int, result);
+    MediaPlayer player(nullptr, {{"ao-null-untimed", "yes"}});
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    QSignalSpy ends(&player, &MediaPlayerControl::EndOfStream);
+    QVERIFY(Load(player, m_server.Url(path).toString()));
+    QVERIFY(std::abs(player.Duration() - 10.0) <= 0.010);
+
+    player.Play();
+    QVERIFY(ends.wait(WaitMs));
+    QCOMPARE(ends.last().at(0).toInt(), result);
+    if (result == MediaPlayer::ReachedEnd)
+        QCOMPARE(player.CurrentPosition(), player.Duration());
+    else
+        QVERIFY(player.CurrentPosition() < player.Duration() - 1);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+    QVERIFY(errors.isEmpty());
+}
+
+void TestMediaPlayer::pitchKept_data() {
+    QTest::addColumn<double>("rate");
+    QTest::newRow("0.60") << 0.6;
+    QTest::newRow("2.00") << 2.0;
+}
+
+void TestMediaPlayer::pitchKept() {
+    QFETCH(double, rate);
+    const QString output = m_dir.filePath(QStringLiteral("played-%1.wav").arg(rate));
+    auto player = RecordingPlayer(output);
+    // Set first: the file output takes 8 s of sound ahead while paused, at the speed of then.
+    player->SetRate(rate);
+    QTRY_COMPARE_WITH_TIMEOUT(player->Rate(), rate, WaitMs);
+    QVERIFY(Load(*player, m_tone));
+    QSignalSpy ends(player.get(), &MediaPlayerControl::EndOfStream);
+    player->Play();
+    QVERIFY(ends.wait(WaitMs));
+    player.reset();
+
+    const Pcm pcm = ReadPcm(output);
+    QVERIFY(pcm.sampleRate > 0);
+    const double seconds = double(pcm.samples.size()) / pcm.sampleRate;
+    QVERIFY2(std::abs(seconds - 10.0 / rate) <= 0.05 * 10.0 / rate,
+             qPrintable(QString::number(seconds)));
+    const double fundamental = Fundamental(pcm);
+    QVERIFY2(std::abs(fundamental - ToneHz) <= 0.03 * ToneHz,
+             qPrintable(QString::number(fundamental)));
+}
+
+void TestMediaPlayer::missingAudioOutputIsNamed() {
+    Store(PlayerOptions::AudioOutputKey, "nosuchdriver/nosuchdevice");
+    MediaPlayer player;
+    QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    // The file itself is fine: it loads, and playing it says what is missing.
+    QVERIFY(Load(player, m_tone));
+    QTRY_VERIFY_WITH_TIMEOUT(player.StatusText().startsWith("No audio output: "), WaitMs);
+    QVERIFY2(player.StatusText().contains("nosuchdriver"), qPrintable(player.StatusText()));
+    player.Play();
+    QVERIFY(player.PlayState() != MediaPlayerControl::Playing);
+    QVERIFY(player.StatusText().startsWith("No audio output: "));
+    QVERIFY(errors.isEmpty());
+
+    // Choosing "null" in the options dialog applies at once and is stored.
+    player.ShowDialog(MediaPlayerControl::OptionsDialog);
+    auto* dialog = player.findChild<PlayerOptionsDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* outputs = dialog->findChild<QComboBox*>("cmbAudioOutput");
+    auto* volume = dialog->findChild<QSpinBox*>("spnVolume");
+    QVERIFY(outputs && volume);
+    QCOMPARE(outputs->itemData(0).toString(), PlayerOptions::AutoOutput);
+    QCOMPARE(outputs->itemData(1).toString(), PlayerOptions::NullOutput);
+    QTRY_VERIFY_WITH_TIMEOUT(outputs->count() > 2, WaitMs);
+    outputs->setCurrentIndex(1);
+    volume->setValue(40);
+    dialog->accept();
+    QCOMPARE(Stored(PlayerOptions::AudioOutputKey), PlayerOptions::NullOutput);
+    QCOMPARE(Stored(PlayerOptions::VolumeKey), QStringLiteral("40"));
+
+    player.Play();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QTRY_VERIFY_WITH_TIMEOUT(player.CurrentPosition() > 0.1, WaitMs);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QVERIFY(!player.StatusText().startsWith("No audio output"));
+}
+
+void TestMediaPlayer::storedOptionsFallBack_data() {
+    QTest::addColumn<QString>("volumeText");
+    QTest::addColumn<QString>("outputText");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("valid") << "37"
+                           << "null" << 37 << "null";
+    QTest::newRow("device of a driver")
+        << "0"
+        << "alsa/hw:CARD=PCH,DEV=0" << 0 << "alsa/hw:CARD=PCH,DEV=0";
+    QTest::newRow("empty") << ""
+                           << "" << 100 << "auto";
+    QTest::newRow("words") << "loud"
+                           << "two words" << 100 << "auto";
+    QTest::newRow("above the range") << "101"
+                                     << "/nodriver" << 100 << "auto";
+    QTest::newRow("below the range") << "-1"
+                                     << "alsa/\x01" << 100 << "auto";
+    QTest::newRow("fraction") << "50.5"
+                              << "bad\nname" << 100 << "auto";
+}
+
+void TestMediaPlayer::storedOptionsFallBack() {
+    QFETCH(QString, volumeText);
+    QFETCH(QString, outputText);
+    QFETCH(int, volume);
+    QFETCH(QString, output);
+    Store(PlayerOptions::VolumeKey, volumeText);
+    Store(PlayerOptions::AudioOutputKey, outputText);
+    const PlayerOptions options = PlayerOptions::Load();
+    QCOMPARE(options.volume, volume);
+    QCOMPARE(options.audioOutput, output);
+    // The dialog starts from what was read.
+    const PlayerOptionsDialog dialog(options);
+    QCOMPARE(dialog.Options().volume, volume);
+    QCOMPARE(dialog.Options().audioOutput, output);
+}
+
+QTEST_MAIN(TestMediaPlayer)
+#include "test_MediaPlayer.moc"
