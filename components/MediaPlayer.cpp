@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,9 +23,11 @@
 
 // The deprecated event ids would need cases of their own in the event switch.
 #define MPV_ENABLE_DEPRECATED 0
-#include <mpv/client.h>
+#include "MpvLibrary.h"
 
 namespace {
+
+constexpr int EngineLoadLatestMs = 1000;
 
 // Tags of the asynchronous requests: the kind in the low byte, the load generation or seek
 // serial it belongs to above it.
@@ -53,7 +56,7 @@ quint64 SerialOf(quint64 tag) {
 enum class Observed : quint64 { TimePos = 1, Duration, Pause, EofReached, Speed, CurrentAo };
 
 void Observe(mpv_handle* engine, Observed id, const char* property, mpv_format format) {
-    mpv_observe_property(engine, static_cast<quint64>(id), property, format);
+    MpvApi::mpv_observe_property(engine, static_cast<quint64>(id), property, format);
 }
 
 // A failure that is not an engine error code: the engine turned the name into a playlist.
@@ -106,21 +109,53 @@ int Milliseconds(double seconds) {
 } // namespace
 
 void MediaPlayer::EngineDeleter::operator()(mpv_handle* engine) const {
-    mpv_terminate_destroy(engine);
+    MpvApi::mpv_terminate_destroy(engine);
 }
 
 MediaPlayer::MediaPlayer(QWidget* parent, const QList<QPair<QByteArray, QByteArray>>& engineOptions)
     : MediaPlayerControl(parent), m_options(PlayerOptions::Load()) {
     BuildDisplay();
-    CreateEngine(engineOptions);
     UpdateDisplay();
+    m_engineOptions = engineOptions;
+    // Loading libmpv holds the dynamic loader's lock for a while; the window's own start-up
+    // loads plugins too, so the engine waits until the player has been painted once (or, for a
+    // player that is not shown, until the event loop runs), and at most EngineLoadLatestMs.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            LoadEngine();
+    });
+    QTimer::singleShot(EngineLoadLatestMs, this, &MediaPlayer::LoadEngine);
+}
+
+void MediaPlayer::paintEvent(QPaintEvent* event) {
+    MediaPlayerControl::paintEvent(event);
+    if (!m_engineLoadRequested)
+        QTimer::singleShot(0, this, &MediaPlayer::LoadEngine);
+}
+
+void MediaPlayer::LoadEngine() {
+    if (std::exchange(m_engineLoadRequested, true))
+        return;
+    MpvLibrary::Load(this, [this, engineOptions = m_engineOptions](const QString& failure) {
+        if (failure.isEmpty())
+            CreateEngine(engineOptions);
+        else
+            EngineFailed(tr("libmpv could not be loaded: %1").arg(failure));
+        m_engineStarting = false;
+        // A name written while the engine was starting is loaded (or refused) now.
+        if (m_openState == Opening) {
+            const bool playOnLoad = m_playOnLoad;
+            SetFileName(m_fileName);
+            m_playOnLoad = playOnLoad;
+        }
+    });
 }
 
 MediaPlayer::~MediaPlayer() {
     // libmpv calls the wakeup callback under its own lock, so once it is cleared no call is
     // running or will run; posted drains die with this object.
     if (m_engine)
-        mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
+        MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
 }
 
 void MediaPlayer::BuildDisplay() {
@@ -173,7 +208,7 @@ void MediaPlayer::BuildDisplay() {
 
 void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions) {
     std::setlocale(LC_NUMERIC, "C");
-    m_engine.reset(mpv_create());
+    m_engine.reset(MpvApi::mpv_create());
     if (!m_engine) {
         EngineFailed(tr("out of memory"));
         return;
@@ -217,25 +252,27 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
     for (const auto& [name, value] : std::as_const(options)) {
         if (name == Option::Ao)
             m_noSoundChosen = value == Value::Null;
-        if (mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) < 0) {
+        if (MpvApi::mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) < 0) {
             EngineFailed(
                 tr("option %1=%2 refused").arg(QString::fromUtf8(name), QString::fromUtf8(value)));
             return;
         }
     }
-    const int started = mpv_initialize(m_engine.get());
+    const int started = MpvApi::mpv_initialize(m_engine.get());
     if (started < 0) {
-        EngineFailed(QString::fromUtf8(mpv_error_string(started)));
+        EngineFailed(QString::fromUtf8(MpvApi::mpv_error_string(started)));
         return;
     }
-    mpv_request_log_messages(m_engine.get(), LogLevel);
+    MpvApi::mpv_request_log_messages(m_engine.get(), LogLevel);
     Observe(m_engine.get(), Observed::TimePos, Property::TimePos, MPV_FORMAT_DOUBLE);
     Observe(m_engine.get(), Observed::Duration, Property::Duration, MPV_FORMAT_DOUBLE);
     Observe(m_engine.get(), Observed::Pause, Property::Pause, MPV_FORMAT_FLAG);
     Observe(m_engine.get(), Observed::EofReached, Property::EofReached, MPV_FORMAT_FLAG);
     Observe(m_engine.get(), Observed::Speed, Property::Speed, MPV_FORMAT_DOUBLE);
     Observe(m_engine.get(), Observed::CurrentAo, Property::CurrentAo, MPV_FORMAT_STRING);
-    mpv_set_wakeup_callback(m_engine.get(), &MediaPlayer::WakeUp, this);
+    MpvApi::mpv_set_wakeup_callback(m_engine.get(), &MediaPlayer::WakeUp, this);
+    if (m_startRate)
+        SetNumber(Property::Speed, *m_startRate);
 }
 
 void MediaPlayer::EngineFailed(const QString& cause) {
@@ -253,7 +290,7 @@ void MediaPlayer::DrainEvents() {
     // Cleared first: a wakeup that arrives while draining posts the next drain.
     m_drainPosted = false;
     while (m_engine) {
-        const mpv_event* event = mpv_wait_event(m_engine.get(), 0);
+        const mpv_event* event = MpvApi::mpv_wait_event(m_engine.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         // A handler's signals may run a nested event loop that drains further events; the
@@ -388,6 +425,7 @@ void MediaPlayer::HandleGetReply(const mpv_event& event) {
             const double old = std::exchange(m_duration, length);
             UpdateDisplay();
             Q_EMIT DurationChanged(old, length);
+            Q_EMIT PositionChanged(m_position, m_position);
         }
         return;
     case Reply::SeekRefused:
@@ -484,13 +522,14 @@ void MediaPlayer::HandleEndFile(const mpv_event& event) {
 void MediaPlayer::HandleFileLoaded() {
     if (m_openState != Opening || !IsCurrentEntry())
         return;
-    const double oldPosition = std::exchange(m_position, 0.0);
+    m_position = 0.0;
     m_openState = Open;
     m_paused = m_stopped = true;
+    // The loaded file's PositionChanged waits for this reply, so that its receivers see the
+    // duration too.
     Request(Tag(Reply::Duration, m_generation), MpvNames::Property::Duration, MPV_FORMAT_DOUBLE);
     UpdateDisplay();
     Q_EMIT OpenStateChanged(Opening, Open);
-    Q_EMIT PositionChanged(oldPosition, 0.0);
     Q_EMIT PlayStateChanged(PlayState());
     if (std::exchange(m_playOnLoad, false) && IsOpen())
         Play();
@@ -513,7 +552,7 @@ void MediaPlayer::HandleLogMessage(const mpv_event& event) {
 
 void MediaPlayer::HandleShutdown() {
     const bool wasLoaded = m_openState != Closed;
-    mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
+    MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
     m_engine.reset();
     SetStatus(tr("The player engine has stopped"));
     ResetTo(Closed);
@@ -617,7 +656,10 @@ void MediaPlayer::SetFileName(const QString& name) {
         return;
     }
     if (!m_engine) {
-        refuse(m_status);
+        if (m_engineStarting)
+            ResetTo(Opening);
+        else
+            refuse(m_status);
         return;
     }
     SetStatus({});
@@ -665,9 +707,12 @@ double MediaPlayer::Duration() const {
 }
 
 void MediaPlayer::SetRate(double rate) {
-    if (!m_engine || !(rate > 0))
+    if (!(rate > 0))
         return;
-    SetNumber(MpvNames::Property::Speed, std::clamp(rate, MinRate, MaxRate));
+    if (m_engineStarting)
+        m_startRate = std::clamp(rate, MinRate, MaxRate);
+    else if (m_engine)
+        SetNumber(MpvNames::Property::Speed, std::clamp(rate, MinRate, MaxRate));
 }
 
 int MediaPlayer::PlayState() const {
@@ -877,7 +922,7 @@ QString MediaPlayer::FailureText(int failure) const {
     case MPV_ERROR_AO_INIT_FAILED:
         return tr("No audio output: %1").arg(AudioCause());
     default:
-        return tr("Cannot play file: %1").arg(QString::fromUtf8(mpv_error_string(failure)));
+        return tr("Cannot play file: %1").arg(QString::fromUtf8(MpvApi::mpv_error_string(failure)));
     }
 }
 
@@ -905,26 +950,26 @@ QString MediaPlayer::AudioCause() const {
 
 void MediaPlayer::SetFlag(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_FLAG, &flag);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MediaPlayer::SetNumber(const char* name, double value) {
-    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE, &value);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MediaPlayer::SetText(const char* name, const QByteArray& value) {
     const char* text = value.constData();
-    mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING, &text);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING, &text);
 }
 
 void MediaPlayer::Request(quint64 tag, const char* property, int format) {
-    mpv_get_property_async(m_engine.get(), tag, property, static_cast<mpv_format>(format));
+    MpvApi::mpv_get_property_async(m_engine.get(), tag, property, static_cast<mpv_format>(format));
 }
 
 void MediaPlayer::Command(quint64 tag, std::initializer_list<const char*> arguments) {
     std::vector<const char*> command(arguments);
     command.push_back(nullptr);
-    mpv_command_async(m_engine.get(), tag, command.data());
+    MpvApi::mpv_command_async(m_engine.get(), tag, command.data());
 }
 
 void MediaPlayer::SetStatus(const QString& text) {

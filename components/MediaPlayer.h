@@ -10,6 +10,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class PlayerOptionsDialog;
 class QLabel;
@@ -37,7 +38,8 @@ struct mpv_handle;
 //   completes (Opening -> Open) and when a file is unloaded or fails (-> Closed).
 // - DurationChanged(old, new): after every load once the engine has reported the length, and
 //   whenever the cached length changes (to 0 on unloading).
-// - PositionChanged(old, new): once a file has loaded (new = 0) and after every seek (a position
+// - PositionChanged(old, new): once a file has loaded and its duration is known (new = 0), and
+//   after every seek (a position
 //   write, the position bar, the stop button, play at the end) once the engine has completed it,
 //   with the target (seeks are exact); a seek the stream refuses reports where playback stayed,
 //   and the status line says so. The position moving during playback sends nothing.
@@ -55,9 +57,11 @@ public:
     enum OpenStateValue : qint32 { Closed = 0, Opening = 1, Open = 2 };
     enum EndResult : qint32 { ReachedEnd = 0, EndedEarly = 1 };
 
-    // Creates the display and the engine: no user configuration, scripts, web-video hook, input
-    // bindings, terminal or video; idle, paused on load; the volume and audio output from the
-    // settings store. Call on the GUI thread once QApplication exists: it sets the C library's
+    // Creates the display at once and the engine once libmpv has loaded in the background (names,
+    // rates and Play() given before then take effect at that point): no user configuration,
+    // scripts, web-video hook, input bindings, terminal or video; idle, paused on load; the
+    // volume and audio output from the settings store. Call on the GUI thread once QApplication
+    // exists: creating the engine sets the C library's
     // numeric locale to "C", without which libmpv refuses to start. engineOptions are further
     // libmpv options (name, value) set after those defaults and the stored settings, so they win
     // over both; tests use them for "ao"="null" with "ao-null-untimed"="yes", or "ao"="pcm" with
@@ -111,6 +115,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct EngineDeleter {
@@ -122,6 +127,7 @@ private:
     };
 
     void BuildDisplay();
+    void LoadEngine();
     void CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions);
     void EngineFailed(const QString& cause);
 
@@ -170,6 +176,12 @@ private:
     void SeekFromBar();
 
     std::unique_ptr<mpv_handle, EngineDeleter> m_engine;
+    // libmpv is still loading: a name written meanwhile waits in m_fileName (Opening), a rate in
+    // m_startRate.
+    bool m_engineStarting = true;
+    bool m_engineLoadRequested = false;
+    QList<QPair<QByteArray, QByteArray>> m_engineOptions;
+    std::optional<double> m_startRate;
     std::atomic<bool> m_drainPosted{false};
     PlayerOptions m_options;
 

@@ -436,9 +436,10 @@ void TestMediaPlayer::badInputFails() {
 
 void TestMediaPlayer::engineThatCannotStartFails() {
     MediaPlayer player(nullptr, {{"no-such-option", "1"}});
-    QVERIFY2(player.StatusText().contains("could not start"), qPrintable(player.StatusText()));
     QSignalSpy errors(&player, &MediaPlayerControl::Error);
+    // Written while the engine is still starting, so refused once it has failed.
     player.SetFileName(m_tone);
+    QTRY_VERIFY_WITH_TIMEOUT(player.StatusText().contains("could not start"), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, WaitMs);
     player.Play();
     player.SetCurrentPosition(1);
