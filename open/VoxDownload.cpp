@@ -79,23 +79,12 @@ void VoxDownload::Start() {
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &VoxDownload::Receive);
     connect(reply_, &QNetworkReply::finished, this, &VoxDownload::Finish);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        progress_->setLabelText(tr("Downloading %1\n%2 KB received")
-                                    .arg(address_.toDisplayString())
-                                    .arg(received / 1024));
-        if (total > 0 && total <= VVTools::MaxVoxBytes) {
-            progress_->setMaximum(static_cast<int>(total / 1024));
-            progress_->setValue(static_cast<int>(received / 1024));
-        }
-    });
 }
 
 void VoxDownload::Receive() {
     const QByteArray bytes = reply_->readAll();
-    const bool tooLarge =
-        vox_.size() + bytes.size() > VVTools::MaxVoxBytes ||
-        reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong() > VVTools::MaxVoxBytes;
-    if (tooLarge) {
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (vox_.size() + bytes.size() > VVTools::MaxVoxBytes || announced > VVTools::MaxVoxBytes) {
         refusal_ = tr("The file is larger than a VOX file can be.");
         reply_->abort();
         return;
@@ -103,6 +92,16 @@ void VoxDownload::Receive() {
     if (vox_.write(bytes) != bytes.size()) {
         refusal_ = vox_.errorString();
         reply_->abort();
+        return;
+    }
+    // Reported here rather than through the reply's progress signal, which Qt holds back for
+    // the first tenth of a second and so never sends for a transfer that stalls early.
+    progress_->setLabelText(tr("Downloading %1\n%2 KB received")
+                                .arg(address_.toDisplayString())
+                                .arg(vox_.size() / 1024));
+    if (announced > 0) {
+        progress_->setMaximum(static_cast<int>(announced / 1024));
+        progress_->setValue(static_cast<int>(vox_.size() / 1024));
     }
 }
 

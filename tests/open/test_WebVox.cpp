@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,9 @@ private Q_SLOTS:
         cut.cutAfter = 1000;
         server_.Serve(QStringLiteral("/d/cut.vox"), vox_, cut);
         server_.Redirect(QStringLiteral("/old/memo.vox"), QStringLiteral("/d/memo.vox"));
+        LoopbackHttpServer::Options stall;
+        stall.stallAfter = 1000;
+        server_.Serve(QStringLiteral("/d/stall.vox"), vox_, stall);
     }
     void init() {
         fileBox_.clear();
@@ -76,6 +80,20 @@ private Q_SLOTS:
         Open(path);
         QTRY_COMPARE_WITH_TIMEOUT(failures_.size(), 1, 20000);
         QVERIFY(fileBox_.isEmpty());
+        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    void cancelLeavesNothingAndSaysNothing() {
+        Open(QStringLiteral("/d/stall.vox"));
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY((progress = window_.findChild<QProgressDialog*>()) != nullptr &&
+                    progress->isVisible());
+        QTRY_VERIFY2(progress->labelText().contains(QStringLiteral("0 KB received")),
+                     qPrintable(progress->labelText()));
+        progress->findChild<QPushButton*>()->click();
+        QTRY_VERIFY(window_.findChild<QProgressDialog*>() == nullptr);
+        QVERIFY(fileBox_.isEmpty());
+        QVERIFY(failures_.isEmpty());
         QCOMPARE(CacheContents(), QStringList{});
     }
 

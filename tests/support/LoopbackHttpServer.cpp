@@ -177,12 +177,16 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
     for (const QByteArray& header : std::as_const(headers))
         response += header + "\r\n";
     response += "\r\n";
+    const bool served = entry != m_entries.constEnd() && code != 302;
+    const qint64 cutAfter = served ? entry->options.cutAfter : -1;
+    const qint64 stallAfter = served ? entry->options.stallAfter : -1;
     if (method != "HEAD") {
-        const qint64 cutAfter =
-            entry != m_entries.constEnd() && code != 302 ? entry->options.cutAfter : -1;
-        response += cutAfter >= 0 ? body.left(cutAfter) : body;
+        const qint64 sent = stallAfter >= 0 ? stallAfter : cutAfter;
+        response += sent >= 0 ? body.left(sent) : body;
     }
     socket->write(response);
-    // Sends what was written, then closes.
-    socket->disconnectFromHost();
+    // Sends what was written, then closes; a stalled answer keeps the connection open until the
+    // client gives up or the server ends.
+    if (stallAfter < 0 || method == "HEAD")
+        socket->disconnectFromHost();
 }

@@ -36,6 +36,9 @@ public:
         // When >= 0, the connection is closed after that many bytes of the body, while the
         // headers still announce the full length.
         qint64 cutAfter = -1;
+        // When >= 0, that many bytes of the body are sent and then nothing more, with the
+        // connection left open: a transfer that hangs.
+        qint64 stallAfter = -1;
         QByteArray contentType = "application/octet-stream";
     };
 
