@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "FormControls.h"
 #include "SystemRegistry.h"
 #include "Twips.h"
 
@@ -14,29 +15,9 @@
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("Auralis2000");
-const QString SharedToolsLocationKey =
-    QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+const QString SharedToolsLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString SharedToolsLocationValue = QStringLiteral("MSINFO");
 const QString SystemInfoFileName = QStringLiteral("MSINFO32.EXE");
-
-QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, const QRect& place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setFont(Twips::FormFont());
-    label->setWordWrap(true);
-    label->setGeometry(place);
-    return label;
-}
-
-QLabel* AddSizedLabel(QWidget* parent, const char* objectName, const QString& text, int left,
-                      int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setFont(Twips::FormFont());
-    label->move(Twips::ToPixels(left), Twips::ToPixels(top));
-    label->adjustSize();
-    return label;
-}
 
 QLabel* AddPicture(QWidget* parent, const char* objectName, const QString& image,
                    const QRect& place) {
@@ -64,15 +45,18 @@ void frmAbout::BuildControls() {
                Twips::Rect(120, 120, 540, 540));
     AddPicture(this, "Picture1", QStringLiteral(":/auralis/logo.svg"),
                Twips::Rect(2760, 240, 2295, 855));
-    AddSizedLabel(this, "lblTitle", ApplicationTitle, 960, 240);
-    AddSizedLabel(this, "lblVersion", tr("Version %1").arg(QStringLiteral(AURALIS_VERSION)), 960,
-                  720);
-    AddLabel(this, "lblDescription",
-             tr("Auralis 2000 Beta Review.  This is the first software package of its kind to be "
-                "COMPLETELY developed and tested under Windows 2000."),
-             Twips::Rect(960, 1200, 4170, 675));
-    AddLabel(this, "lblThanks", tr("Written by the Auralis 2000 team at Corvane Software."),
-             Twips::Rect(960, 1920, 4215, 375));
+    FormControls::AddLabel(this, "lblTitle", ApplicationTitle, Twips::Point(960, 240));
+    FormControls::AddLabel(this, "lblVersion",
+                           tr("Version %1").arg(QStringLiteral(AURALIS_VERSION)),
+                           Twips::Point(960, 720));
+    FormControls::AddLabel(
+        this, "lblDescription",
+        tr("Auralis 2000 Beta Review.  This is the first software package of its kind to be "
+           "COMPLETELY developed and tested under Windows 2000."),
+        Twips::Rect(960, 1200, 4170, 675));
+    FormControls::AddLabel(this, "lblThanks",
+                           tr("Written by the Auralis 2000 team at Corvane Software."),
+                           Twips::Rect(960, 1920, 4215, 375));
 
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
@@ -80,10 +64,10 @@ void frmAbout::BuildControls() {
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(Twips::ToPixels(90), Twips::ToPixels(2445), Twips::ToPixels(5550), 2);
 
-    AddLabel(this, "lblDisclaimer",
-             tr("This program is provided as is, without warranty of any kind. "
-                "Copyright 2026 Corvane Software."),
-             Twips::Rect(255, 2625, 3870, 825));
+    FormControls::AddLabel(this, "lblDisclaimer",
+                           tr("This program is provided as is, without warranty of any kind. "
+                              "Copyright 2026 Corvane Software."),
+                           Twips::Rect(255, 2625, 3870, 825));
 
     auto* cmdOK = new QPushButton(tr("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -6,6 +6,7 @@
 #include "PlayRate.h"
 #include "TitleProgress.h"
 #include "Twips.h"
+#include "WinHook.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
 #include "mod_MultimediaFunctions.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -56,6 +58,12 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     BuildControls();
     BuildMenus();
     ConnectPlayer();
+    WinHook_ = new WinHook(this);
+    WinHook_->setObjectName(QStringLiteral("WinHook"));
+    connect(WinHook_, &WinHook::KeyDown, this, &frmMain::WinHook_KeyDown);
+    connect(WinHook_, &WinHook::Notice, this, &frmMain::WinHook_Notice);
+    WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
+                       HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
     LoadProfileSettings();
     mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
 }
@@ -230,4 +238,20 @@ void frmMain::ShowProfileSettings() {
     auto* dialog = new frmProfile(this);
     connect(dialog, &frmProfile::ProfileSaved, this, &frmMain::ReadAmounts);
     dialog->show();
+}
+
+void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
+    Consumed = true;
+    RunHotkey(KeyCode);
+}
+
+void frmMain::WinHook_Notice(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, TitleProgress::DesignCaption, text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("msgKeyNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: the typist can go on working. Shown from the event loop: the hook reports while
+    // the window is still being built, and the box belongs over the window once that is shown.
+    box->setWindowModality(Qt::NonModal);
+    QMetaObject::invokeMethod(box, [box] { box->show(); }, Qt::QueuedConnection);
 }

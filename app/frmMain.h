@@ -12,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class WinHook;
 
 // The main window: the file box, the rate list, the player and the menus. Creating it is the
 // whole start-up: it reads the typist's amounts, then opens what the command line names.
@@ -48,6 +49,8 @@ private:
     void SendSelectedRate();
     void OpenWebLink(const QString& path);
     void ShowProfileSettings();
+    void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
+    void WinHook_Notice(const QString& text);
 
     MediaPlayerControl* MediaPlayer_;
     CommonDialog cmndlg_;
@@ -62,4 +65,5 @@ private:
     QComboBox* cmbPlayRate_ = nullptr;
     QTimer* tmrTitle_ = nullptr;
     QMenu* mnuActions_ = nullptr;
+    WinHook* WinHook_ = nullptr;
 };

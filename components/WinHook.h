@@ -16,13 +16,17 @@ public:
     explicit WinHook(QObject* parent = nullptr);
     ~WinHook() override;
 
-    // Starts reporting exactly these keys (replacing any earlier set). What could not be set up
-    // is reported once through Notice.
+    // Starts reporting exactly these keys (replacing any earlier set). Known codes are Pause (19)
+    // and F1 to F24 (112 to 135); other codes are ignored. Keys that another program holds (in
+    // any modifier state) are grabbed where they are free and also caught while a window of this
+    // program is active. What could not be set up is reported through at most one Notice, sent
+    // before this returns; on the offscreen and minimal platforms (tests) nothing is reported.
     void SetKeys(const QList<qint32>& virtualKeys);
 
 Q_SIGNALS:
     // A reported key went down; auto-repeat sends it again, releases send nothing. A receiver
-    // sets Consumed so the key goes no further (with grabs it never does anyway).
+    // sets Consumed so the key goes no further (with grabs it never does anyway). Sent from the
+    // event loop, never from within SetKeys; a receiver may delete the hook.
     void KeyDown(qint32& KeyCode, bool& Consumed);
     // Something the typist should be told once: keys that another program holds, or that the
     // keys work only while this program is active.

@@ -1,5 +1,6 @@
 #include "frmOpenURL.h"
 
+#include "FormControls.h"
 #include "Twips.h"
 #include "mod_AuralisAPI.h"
 
@@ -12,11 +13,7 @@
 namespace {
 
 QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setAutoDefault(false);
-    button->setGeometry(Twips::Rect(left, 1680, 1215, 350));
-    return button;
+    return FormControls::AddButton(parent, objectName, caption, Twips::Rect(left, 1680, 1215, 350));
 }
 
 } // namespace
@@ -38,16 +35,12 @@ void frmOpenURL::BuildControls() {
     picIcon->setPixmap(
         QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(picIcon->size()));
 
-    auto* lblMessage = new QLabel(tr("Type the address of a media file (on the Internet or your "
-                                     "computer) and the player will open it for you"),
-                                  this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setWordWrap(true);
-    lblMessage->setGeometry(Twips::Rect(720, 240, 3975, 495));
+    FormControls::AddLabel(this, "lblMessage",
+                           tr("Type the address of a media file (on the Internet or your "
+                              "computer) and the player will open it for you"),
+                           Twips::Rect(720, 240, 3975, 495));
 
-    auto* lblOpen = new QLabel(tr("Open:"), this);
-    lblOpen->setObjectName(QStringLiteral("lblOpen"));
-    lblOpen->move(Twips::ToPixels(240), Twips::ToPixels(1150));
+    QLabel* lblOpen = FormControls::AddLabel(this, "lblOpen", tr("Open:"), Twips::Point(240, 1150));
 
     cmbOpenURL_ = new QComboBox(this);
     cmbOpenURL_->setObjectName(QStringLiteral("cmbOpenURL"));

@@ -1,5 +1,6 @@
 #include "frmProfile.h"
 
+#include "FormControls.h"
 #include "Twips.h"
 #include "mod_RegistryAPI.h"
 
@@ -18,14 +19,6 @@ constexpr int AmountMaxLength = 4;
 // The tab control's page starts below its tab row; the frames' places count from the control.
 constexpr int TabRowTwips = 360;
 
-QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setFont(Twips::FormFont());
-    label->move(Twips::ToPixels(left), Twips::ToPixels(top));
-    return label;
-}
-
 QLineEdit* AddAmountBox(QWidget* parent, const char* objectName) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(objectName));
@@ -43,11 +36,7 @@ QGroupBox* AddFrame(QWidget* page, const char* objectName, const QString& title,
 }
 
 QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setAutoDefault(false);
-    button->setGeometry(Twips::Rect(left, 3360, 1215, 375));
-    return button;
+    return FormControls::AddButton(parent, objectName, caption, Twips::Rect(left, 3360, 1215, 375));
 }
 
 // Keys whose character reaches the rewind box: the digits, plus the keys that edit or move
@@ -87,24 +76,24 @@ frmProfile::frmProfile(QWidget* mainWindow) : KeptDialog(mainWindow) {
 void frmProfile::BuildControls() {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabTypistPlayerSettings"));
-    QFont tabFont(QStringLiteral("MS Sans Serif"));
-    tabFont.setPointSizeF(8.25);
-    tabFont.setStyleHint(QFont::SansSerif);
-    tabs->setFont(tabFont);
+    tabs->setFont(Twips::FormFont(QStringLiteral("MS Sans Serif")));
     tabs->setGeometry(Twips::Rect(120, 120, 5655, 3135));
     auto* page = new QWidget(tabs);
     tabs->addTab(page, tr("Typist Player Settings"));
 
     QGroupBox* rewind = AddFrame(page, "frameRewind", tr("Rewind Settings"), 480, 1095);
-    AddLabel(rewind, "lblRewindDesc",
-             tr("You can change the amount your program Rewind's here."), 720, 360);
-    AddLabel(rewind, "Label2", tr("Amount (in seconds):"), 720, 730);
+    FormControls::AddLabel(rewind, "lblRewindDesc",
+                           tr("You can change the amount your program Rewind's here."),
+                           Twips::Point(720, 360));
+    FormControls::AddLabel(rewind, "Label2", tr("Amount (in seconds):"), Twips::Point(720, 730));
     txtRewindAmount_ = AddAmountBox(rewind, "txtRewindAmount");
 
     QGroupBox* fastForward = AddFrame(page, "frameFastForward", tr("Fast Forward"), 1680, 1215);
-    AddLabel(fastForward, "lblFastForwardDesc",
-             tr("You can change the amount your program Fast Forward's here."), 720, 360);
-    AddLabel(fastForward, "Label1", tr("Amount (in seconds):"), 720, 730);
+    FormControls::AddLabel(fastForward, "lblFastForwardDesc",
+                           tr("You can change the amount your program Fast Forward's here."),
+                           Twips::Point(720, 360));
+    FormControls::AddLabel(fastForward, "Label1", tr("Amount (in seconds):"),
+                           Twips::Point(720, 730));
     txtFastForwardAmount_ = AddAmountBox(fastForward, "txtFastForwardAmount");
 
     cmdOK_ = AddButton(this, "cmdOK", tr("&OK"), 1920);
@@ -152,10 +141,10 @@ bool frmProfile::SaveProfile() {
         ShowProblem(tr("The fast forward amount must be a whole number of seconds."));
         return false;
     }
-    const bool stored = SaveSettingValue(ApplicationName, SectionName, FastForwardKey,
-                                         txtFastForwardAmount_->text()) &&
-                        SaveSettingValue(ApplicationName, SectionName, RewindKey,
-                                         txtRewindAmount_->text());
+    const bool stored =
+        SaveSettingValue(ApplicationName, SectionName, FastForwardKey,
+                         txtFastForwardAmount_->text()) &&
+        SaveSettingValue(ApplicationName, SectionName, RewindKey, txtRewindAmount_->text());
     if (!stored) {
         ShowProblem(tr("The amounts could not be stored in the settings file."));
         return false;

@@ -1,4 +1,5 @@
 #include "FakeMediaPlayer.h"
+#include "WinHook.h"
 #include "frmMain.h"
 #include "mod_RegistryAPI.h"
 
@@ -249,6 +250,38 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(frmMain::MakerWebSite + "/spec.htm"),
                                                QUrl(frmMain::MakerWebSite + "/support")}));
+    }
+
+    // The hook's report runs the key's routine and is consumed, F8 included; nothing is reported
+    // to the typist on the offscreen platform.
+    void hookKeysReachTheTransport() {
+        Store(mod_RegistryAPI::RewindKey, QStringLiteral("3"));
+        Store(mod_RegistryAPI::FastForwardKey, QStringLiteral("5"));
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        auto* hook = window.findChild<WinHook*>();
+        QVERIFY(hook);
+        QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("msgKeyNotice")));
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->playState = MediaPlayerControl::Playing;
+        player->duration = 100;
+        const QList<QPair<qint32, QStringList>> table{
+            {19, {"Pause"}},
+            {118, {"Pause"}},
+            {119, {}},
+            {120, {"SetCurrentPosition 0"}},
+            {121, {"SetCurrentPosition 27"}},
+            {122, {"SetCurrentPosition 35"}},
+            {123, {"SetCurrentPosition 100"}}};
+        for (const auto& [code, commands] : table) {
+            player->position = 30;
+            player->commands.clear();
+            qint32 key = code;
+            bool consumed = false;
+            Q_EMIT hook->KeyDown(key, consumed);
+            QVERIFY2(consumed, qPrintable(QString::number(code)));
+            QCOMPARE(player->commands, commands);
+        }
     }
 };
 

@@ -1,0 +1,175 @@
+// The main window with the real player on a generated one-hour WAVE file, under X11: how long an
+// F10 typed through xdotool takes to reach the player's report of the new position, and how
+// much CPU playback at rate 0.60 costs. Started by bench/keys, which provides the X server and a
+// settings store whose audio output is "null".
+// Usage: auralis-bench-keys [seconds of playback to measure]
+
+#include "MediaPlayer.h"
+#include "WinHook.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int SampleRate = 8000;
+constexpr int Presses = 50;
+
+// 16-bit mono PCM at 8000 Hz: noise shaped into syllables of about a fifth of a second, with
+// pauses, roughly the level and rhythm of dictation.
+bool WriteWave(const QString& name, int seconds) {
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 dataBytes = static_cast<quint32>(seconds) * SampleRate * 2;
+    QByteArray header;
+    auto append32 = [&header](quint32 value) {
+        const quint32 little = qToLittleEndian(value);
+        header.append(reinterpret_cast<const char*>(&little), 4);
+    };
+    auto append16 = [&header](quint16 value) {
+        const quint16 little = qToLittleEndian(value);
+        header.append(reinterpret_cast<const char*>(&little), 2);
+    };
+    header.append("RIFF", 4);
+    append32(36 + dataBytes);
+    header.append("WAVEfmt ", 8);
+    append32(16);
+    append16(1);
+    append16(1);
+    append32(SampleRate);
+    append32(SampleRate * 2);
+    append16(2);
+    append16(16);
+    header.append("data", 4);
+    append32(dataBytes);
+    if (file.write(header) != header.size())
+        return false;
+
+    QRandomGenerator random(2000);
+    std::vector<qint16> block(SampleRate);
+    for (int second = 0; second < seconds; ++second) {
+        for (int i = 0; i < SampleRate; ++i) {
+            const double t = second + static_cast<double>(i) / SampleRate;
+            const double syllable = std::max(0.0, std::sin(2 * M_PI * 2.5 * t));
+            const double phrase = (second % 7 == 6) ? 0.05 : 1.0;
+            const double noise = random.generateDouble() * 2 - 1;
+            block[static_cast<size_t>(i)] =
+                qToLittleEndian(static_cast<qint16>(8000 * syllable * phrase * noise));
+        }
+        const auto bytes = static_cast<qint64>(block.size() * sizeof(qint16));
+        if (file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes)
+            return false;
+    }
+    return true;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "auralis-bench-keys: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return Fail("needs an X11 display (start it through bench/keys)");
+    const int measureSeconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
+
+    QTemporaryDir folder;
+    const QString wave = folder.filePath(QStringLiteral("hour.wav"));
+    if (!folder.isValid() || !WriteWave(wave, 3600))
+        return Fail("cannot write the WAVE file");
+
+    auto* player = new MediaPlayer;
+    frmMain window(player, wave);
+    window.show();
+    QSignalSpy errors(player, &MediaPlayerControl::Error);
+    QSignalSpy durations(player, &MediaPlayerControl::DurationChanged);
+    while (player->Duration() < 3599 && errors.isEmpty())
+        if (!durations.wait(20000))
+            break;
+    if (player->Duration() < 3599)
+        return Fail(qPrintable(QStringLiteral("the file did not load: ") + player->StatusText()));
+
+    QSignalSpy positions(player, &MediaPlayerControl::PositionChanged);
+    player->SetCurrentPosition(1800);
+    if (!positions.wait(20000))
+        return Fail("the first seek did not complete");
+    player->Play();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 reportedAt = 0;
+    qint64 positionAt = 0;
+    QObject::connect(window.findChild<WinHook*>(), &WinHook::KeyDown,
+                     [&](qint32&, bool&) { reportedAt = clock.nsecsElapsed(); });
+    QObject::connect(player, &MediaPlayerControl::PositionChanged,
+                     [&] { positionAt = clock.nsecsElapsed(); });
+    std::vector<double> fromPress;
+    std::vector<double> fromReport;
+    for (int press = 0; press < Presses; ++press) {
+        positions.clear();
+        reportedAt = 0;
+        QProcess xdotool;
+        const qint64 pressedAt = clock.nsecsElapsed();
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F10")});
+        if (!positions.wait(5000) || reportedAt == 0)
+            return Fail("an F10 press did not reach the player");
+        fromPress.push_back(static_cast<double>(positionAt - pressedAt) / 1e6);
+        fromReport.push_back(static_cast<double>(positionAt - reportedAt) / 1e6);
+        xdotool.waitForFinished();
+    }
+    std::printf("F10 to the player's new position, median of %d presses: %.1f ms "
+                "(min %.1f, max %.1f; goal < 30 ms)\n"
+                "  (from starting xdotool, so its start-up counts; from the hook's report: "
+                "%.1f ms)\n",
+                Presses, Median(fromPress), *std::min_element(fromPress.begin(), fromPress.end()),
+                *std::max_element(fromPress.begin(), fromPress.end()), Median(fromReport));
+
+    window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"))
+        ->setCurrentText(QStringLiteral("0.60"));
+    QTest::qWait(2000);
+    if (player->PlayState() != MediaPlayerControl::Playing || std::abs(player->Rate() - 0.6) > 1e-6)
+        return Fail("playback at 0.60 did not start");
+    const double cpuBefore = CpuSeconds();
+    const double positionBefore = player->CurrentPosition();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(measureSeconds * 1000);
+    const double wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpuBefore;
+    std::printf("CPU at rate 0.60, null audio output: %.2f s per minute of playback = %.2f%% of "
+                "one core (goal < 5%%), over %.0f s; media advanced %.2f s per second\n",
+                cpu / wallSeconds * 60, cpu / wallSeconds * 100, wallSeconds,
+                (player->CurrentPosition() - positionBefore) / wallSeconds);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "FormControls.h"
+
+#include "Twips.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace FormControls {
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const char* objectName, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setFont(Twips::FormFont());
+    return label;
+}
+
+} // namespace
+
+QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text,
+                 const QPoint& place) {
+    QLabel* label = NewLabel(parent, objectName, text);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, const QRect& place) {
+    QLabel* label = NewLabel(parent, objectName, text);
+    label->setWordWrap(true);
+    label->setGeometry(place);
+    return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption,
+                       const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAutoDefault(false);
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace FormControls
