@@ -1,5 +1,6 @@
 #include "CommonDialog.h"
 #include "frmOpenURL.h"
+#include "OpeningRecorder.h"
 #include "mod_AuralisAPI.h"
 
 #include <QComboBox>
@@ -14,12 +15,12 @@ class TestOpenURL : public QObject {
     Q_OBJECT
 
 private:
-    CommonDialog cmndlg_;
-    QStringList fileBox_;
-    QStringList failures_;
     QWidget window_;
-    OpeningContext context_{cmndlg_, [this](const QString& name) { fileBox_ << name; },
-                            [this](const QString& reason) { failures_ << reason; }, &window_};
+    OpeningRecorder opening_{&window_};
+    QStringList& fileBox_ = opening_.fileBox;
+    QStringList& failures_ = opening_.failures;
+    CommonDialog& cmndlg_ = opening_.cmndlg;
+    OpeningContext& context_ = opening_.context;
     QPointer<frmOpenURL> dialog_;
 
     void Type(const QString& text) {
@@ -31,9 +32,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        fileBox_.clear();
-        failures_.clear();
-        cmndlg_.FileName.clear();
+        opening_.Clear();
         window_.show();
         ShowOpenUrlDialog(context_);
         dialog_ = window_.findChild<frmOpenURL*>();

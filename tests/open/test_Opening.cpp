@@ -1,5 +1,6 @@
 #include "CommonDialog.h"
 #include "NameRules.h"
+#include "OpeningRecorder.h"
 #include "mod_AuralisAPI.h"
 
 #include <QFile>
@@ -9,15 +10,6 @@
 using namespace mod_AuralisAPI;
 
 namespace {
-
-// The opening routines wired to recorders in place of the main window.
-struct Recorder {
-    CommonDialog cmndlg;
-    QStringList fileBox;
-    QStringList failures;
-    OpeningContext context{cmndlg, [this](const QString& name) { fileBox << name; },
-                           [this](const QString& reason) { failures << reason; }, nullptr};
-};
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -93,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QStringList, fileBox);
         QFETCH(QString, slot);
-        Recorder opening;
+        OpeningRecorder opening;
         ProcessCommandLine(commandLine, opening.context);
         QCOMPARE(opening.fileBox, fileBox);
         QCOMPARE(opening.cmndlg.FileName, slot);
@@ -103,7 +95,7 @@ private Q_SLOTS:
     void commandLineConvertsVoxBesideIt() {
         const QString vox = dir_.filePath(QStringLiteral("memo 2.VOX"));
         WriteBytes(vox, QByteArray(100, '\x11'));
-        Recorder opening;
+        OpeningRecorder opening;
         ProcessCommandLine(QLatin1Char('"') + vox + QLatin1Char('"'), opening.context);
         const QString wave = dir_.filePath(QStringLiteral("memo 2.wav"));
         QCOMPARE(opening.fileBox, QStringList{wave});
@@ -112,7 +104,7 @@ private Q_SLOTS:
     }
 
     void failedConversionOpensNothing() {
-        Recorder opening;
+        OpeningRecorder opening;
         ProcessCommandLine(dir_.filePath(QStringLiteral("missing.vox")), opening.context);
         QVERIFY(opening.fileBox.isEmpty());
         QCOMPARE(opening.failures.size(), 1);
@@ -120,7 +112,7 @@ private Q_SLOTS:
     }
 
     void openDialogIsSetUpEachTime() {
-        Recorder opening;
+        OpeningRecorder opening;
         opening.cmndlg.Filter = QStringLiteral("x|*.x");
         opening.cmndlg.FileName = QStringLiteral("/earlier/choice.wav");
         CommonDialog seen;
@@ -153,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QStringList, fileBox);
         QFETCH(int, failures);
-        Recorder opening;
+        OpeningRecorder opening;
         opening.cmndlg.SetShower([chosen](const CommonDialog&, QWidget*) {
             return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
         });

@@ -1,6 +1,7 @@
 #include "CommonDialog.h"
 #include "LoopbackHttpServer.h"
 #include "VoxDownload.h"
+#include "OpeningRecorder.h"
 #include "mod_AuralisAPI.h"
 
 #include <QDir>
@@ -18,12 +19,12 @@ class TestWebVox : public QObject {
 private:
     QTemporaryDir cache_;
     LoopbackHttpServer server_;
-    CommonDialog cmndlg_;
-    QStringList fileBox_;
-    QStringList failures_;
     QWidget window_;
-    OpeningContext context_{cmndlg_, [this](const QString& name) { fileBox_ << name; },
-                            [this](const QString& reason) { failures_ << reason; }, &window_};
+    OpeningRecorder opening_{&window_};
+    QStringList& fileBox_ = opening_.fileBox;
+    QStringList& failures_ = opening_.failures;
+    CommonDialog& cmndlg_ = opening_.cmndlg;
+    OpeningContext& context_ = opening_.context;
     const QByteArray vox_ = QByteArray(4000, '\x17');
 
     QStringList CacheContents() const {
@@ -48,8 +49,7 @@ private Q_SLOTS:
         server_.Serve(QStringLiteral("/d/stall.vox"), vox_, stall);
     }
     void init() {
-        fileBox_.clear();
-        failures_.clear();
+        opening_.Clear();
         QDir(VoxDownload::CacheFolder()).removeRecursively();
     }
 
