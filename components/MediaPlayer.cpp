@@ -1,56 +1,24 @@
 #include "MediaPlayer.h"
 
+#include "MediaPlayerInternals.h"
+#include "MpvLibrary.h"
 #include "MpvNames.h"
-#include "PlayerOptionsDialog.h"
 
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QRegularExpression>
-#include <QSlider>
-#include <QStyle>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
-// The deprecated event ids would need cases of their own in the event switch.
-#define MPV_ENABLE_DEPRECATED 0
-#include "MpvLibrary.h"
+using namespace MediaPlayerInternals;
 
 namespace {
 
 constexpr int EngineLoadLatestMs = 1000;
-
-// Tags of the asynchronous requests: the kind in the low byte, the load generation or seek
-// serial it belongs to above it.
-enum class Reply : quint64 {
-    Ignored = 0,
-    LoadFile,
-    Duration,
-    SeekRefused,
-    PausePosition,
-    EndPosition,
-    CurrentAo,
-    AudioDevices,
-};
-
-quint64 Tag(Reply kind, quint64 serial) {
-    return serial << 8 | static_cast<quint64>(kind);
-}
-Reply KindOf(quint64 tag) {
-    return static_cast<Reply>(tag & 0xff);
-}
-quint64 SerialOf(quint64 tag) {
-    return tag >> 8;
-}
 
 // Identifiers of the observed properties.
 enum class Observed : quint64 { TimePos = 1, Duration, Pause, EofReached, Speed, CurrentAo };
@@ -84,26 +52,6 @@ const QStringList& PlayableSchemes() {
 bool IsAddress(const QString& name) {
     static const QRegularExpression scheme(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*://"));
     return scheme.match(name).hasMatch();
-}
-
-QString FormatTime(double seconds) {
-    const double whole = std::floor(std::clamp(seconds, 0.0, 1e9));
-    const auto total = static_cast<qint64>(whole);
-    const qint64 hours = total / 3600;
-    const qint64 minutes = total / 60 % 60;
-    const qint64 secs = total % 60;
-    const QLatin1Char zero('0');
-    if (hours > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(hours)
-            .arg(minutes, 2, 10, zero)
-            .arg(secs, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, zero);
-}
-
-int Milliseconds(double seconds) {
-    return static_cast<int>(std::lround(
-        std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
 } // namespace
@@ -158,54 +106,6 @@ MediaPlayer::~MediaPlayer() {
         MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
 }
 
-void MediaPlayer::BuildDisplay() {
-    sldPosition = new QSlider(Qt::Horizontal, this);
-    sldPosition->setObjectName(QStringLiteral("sldPosition"));
-    sldPosition->setToolTip(tr("Position"));
-    lblElapsed = new QLabel(this);
-    lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
-    lblTotal = new QLabel(this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    btnPlayPause = new QToolButton(this);
-    btnPlayPause->setObjectName(QStringLiteral("btnPlayPause"));
-    btnStop = new QToolButton(this);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    btnStop->setToolTip(tr("Stop"));
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    // The status line is one line that never widens the player; long texts are elided.
-    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    connect(btnPlayPause, &QToolButton::clicked, this, [this] {
-        if (PlayState() == Playing)
-            Pause();
-        else
-            Play();
-    });
-    connect(btnStop, &QToolButton::clicked, this, &MediaPlayer::Stop);
-    connect(sldPosition, &QSlider::sliderReleased, this, &MediaPlayer::SeekFromBar);
-    connect(sldPosition, &QSlider::actionTriggered, this, [this](int action) {
-        // A drag seeks once, when the bar is let go.
-        if (action != QAbstractSlider::SliderMove || !sldPosition->isSliderDown())
-            SeekFromBar();
-    });
-
-    auto* barRow = new QHBoxLayout;
-    barRow->addWidget(lblElapsed);
-    barRow->addWidget(sldPosition, 1);
-    barRow->addWidget(lblTotal);
-    auto* controlRow = new QHBoxLayout;
-    controlRow->addWidget(btnPlayPause);
-    controlRow->addWidget(btnStop);
-    controlRow->addWidget(lblStatus, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addLayout(barRow);
-    layout->addLayout(controlRow);
-}
-
 void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions) {
     std::setlocale(LC_NUMERIC, "C");
     m_engine.reset(MpvApi::mpv_create());
@@ -252,7 +152,8 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
     for (const auto& [name, value] : std::as_const(options)) {
         if (name == Option::Ao)
             m_noSoundChosen = value == Value::Null;
-        if (MpvApi::mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) < 0) {
+        if (MpvApi::mpv_set_option_string(m_engine.get(), name.constData(), value.constData()) <
+            0) {
             EngineFailed(
                 tr("option %1=%2 refused").arg(QString::fromUtf8(name), QString::fromUtf8(value)));
             return;
@@ -569,29 +470,6 @@ void MediaPlayer::ResolveFailure() {
     Q_EMIT Error();
 }
 
-void MediaPlayer::ResolveAudio() {
-    if (!std::exchange(m_audioCheckPending, false))
-        return;
-    const bool silent = m_currentAo == QLatin1String(MpvNames::Value::Null) && !m_noSoundChosen;
-    if (silent == !m_audioProblem.isEmpty())
-        return;
-    if (silent) {
-        m_audioProblem = tr("No audio output: %1").arg(AudioCause());
-        SetStatus(m_audioProblem);
-        if (PlayState() == Playing)
-            Pause();
-    } else {
-        if (m_status == m_audioProblem)
-            SetStatus({});
-        m_audioProblem.clear();
-    }
-}
-
-void MediaPlayer::SetCurrentAo(const QString& name) {
-    m_currentAo = name;
-    m_audioCheckPending = true;
-}
-
 void MediaPlayer::FinishEnd(double position) {
     const int before = PlayState();
     m_endPending = false;
@@ -766,38 +644,8 @@ void MediaPlayer::Stop() {
     EmitPlayStateIfChanged(before);
 }
 
-void MediaPlayer::ShowDialog(int which) {
-    if (which != OptionsDialog)
-        return;
-    if (m_optionsDialog) {
-        m_optionsDialog->raise();
-        m_optionsDialog->activateWindow();
-        return;
-    }
-    m_optionsDialog = new PlayerOptionsDialog(m_options, this);
-    m_optionsDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_optionsDialog, &QDialog::accepted, this,
-            [this, dialog = m_optionsDialog] { ApplyOptions(dialog->Options()); });
-    m_optionsDialog->open();
-    if (m_engine)
-        Request(Tag(Reply::AudioDevices, 0), MpvNames::Property::AudioDeviceList, MPV_FORMAT_NODE);
-}
-
 double MediaPlayer::Rate() const {
     return m_rate;
-}
-
-QString MediaPlayer::StatusText() const {
-    return m_status;
-}
-
-QSize MediaPlayer::sizeHint() const {
-    return {374, 97};
-}
-
-void MediaPlayer::resizeEvent(QResizeEvent* event) {
-    MediaPlayerControl::resizeEvent(event);
-    UpdateStatusLine();
 }
 
 void MediaPlayer::ResetTo(OpenStateValue state) {
@@ -831,59 +679,6 @@ void MediaPlayer::SeekTo(double seconds) {
     Command(Tag(Reply::SeekRefused, ++m_seekSerial),
             {MpvNames::Command::Seek, position.constData(), MpvNames::Command::SeekAbsoluteExact});
     UpdateDisplay();
-}
-
-void MediaPlayer::ApplyOptions(const PlayerOptions& options) {
-    const PlayerOptions old = std::exchange(m_options, options);
-    if (!options.Save())
-        SetStatus(tr("Cannot store the player's options"));
-    if (!m_engine)
-        return;
-    SetNumber(MpvNames::Property::Volume, options.volume);
-    if (options.audioOutput == old.audioOutput)
-        return;
-    m_audioLog.clear();
-    m_currentAo.clear();
-    if (!m_audioProblem.isEmpty() && m_status == m_audioProblem)
-        SetStatus({});
-    m_audioProblem.clear();
-    // Setting either property makes the engine reopen its audio output at once.
-    const bool none = options.audioOutput == PlayerOptions::NullOutput;
-    m_noSoundChosen = none;
-    const bool any = none || options.audioOutput == PlayerOptions::AutoOutput;
-    SetText(MpvNames::Property::Ao, none ? MpvNames::Value::Null : MpvNames::Value::AnyAo);
-    SetText(MpvNames::Property::AudioDevice,
-            any ? QByteArray(MpvNames::Value::Auto) : options.audioOutput.toUtf8());
-}
-
-void MediaPlayer::ShowAudioOutputs(const mpv_event& event) {
-    if (!m_optionsDialog)
-        return;
-    const auto& property = *static_cast<const mpv_event_property*>(event.data);
-    const auto& list = *static_cast<const mpv_node*>(property.data);
-    if (list.format != MPV_FORMAT_NODE_ARRAY)
-        return;
-    QList<QPair<QString, QString>> outputs;
-    for (int i = 0; i < list.u.list->num; ++i) {
-        const mpv_node& entry = list.u.list->values[i];
-        if (entry.format != MPV_FORMAT_NODE_MAP)
-            continue;
-        QString name;
-        QString description;
-        for (int k = 0; k < entry.u.list->num; ++k) {
-            const mpv_node& value = entry.u.list->values[k];
-            if (value.format != MPV_FORMAT_STRING)
-                continue;
-            const char* key = entry.u.list->keys[k];
-            if (qstrcmp(key, MpvNames::AudioDeviceKey::Name) == 0)
-                name = QString::fromUtf8(value.u.string);
-            else if (qstrcmp(key, MpvNames::AudioDeviceKey::Description) == 0)
-                description = QString::fromUtf8(value.u.string);
-        }
-        if (!name.isEmpty())
-            outputs.append({name, description});
-    }
-    m_optionsDialog->SetAudioOutputs(outputs);
 }
 
 bool MediaPlayer::IsOpen() const {
@@ -940,26 +735,21 @@ QString MediaPlayer::LoadCause() const {
     return {};
 }
 
-QString MediaPlayer::AudioCause() const {
-    if (m_audioLog.isEmpty())
-        return tr("no sound device could be opened");
-    const LogLine& first = m_audioLog.first();
-    const QString driver = first.prefix.section(QLatin1Char('/'), 1);
-    return driver.isEmpty() ? first.text : tr("%1: %2").arg(driver, first.text);
-}
-
 void MediaPlayer::SetFlag(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_FLAG, &flag);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_FLAG,
+                                   &flag);
 }
 
 void MediaPlayer::SetNumber(const char* name, double value) {
-    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE, &value);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_DOUBLE,
+                                   &value);
 }
 
 void MediaPlayer::SetText(const char* name, const QByteArray& value) {
     const char* text = value.constData();
-    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING, &text);
+    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING,
+                                   &text);
 }
 
 void MediaPlayer::Request(quint64 tag, const char* property, int format) {
@@ -970,40 +760,4 @@ void MediaPlayer::Command(quint64 tag, std::initializer_list<const char*> argume
     std::vector<const char*> command(arguments);
     command.push_back(nullptr);
     MpvApi::mpv_command_async(m_engine.get(), tag, command.data());
-}
-
-void MediaPlayer::SetStatus(const QString& text) {
-    m_status = text;
-    lblStatus->setToolTip(text);
-    UpdateStatusLine();
-}
-
-void MediaPlayer::UpdateStatusLine() {
-    lblStatus->setText(
-        lblStatus->fontMetrics().elidedText(m_status, Qt::ElideRight, lblStatus->width()));
-}
-
-void MediaPlayer::UpdateDisplay() {
-    const bool open = IsOpen();
-    const bool playing = PlayState() == Playing;
-    btnPlayPause->setEnabled(open || m_openState == Opening);
-    const QString action = playing ? tr("Pause") : tr("Play");
-    if (btnPlayPause->toolTip() != action) {
-        btnPlayPause->setToolTip(action);
-        btnPlayPause->setIcon(
-            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    }
-    btnStop->setEnabled(open);
-    sldPosition->setEnabled(open && m_duration > 0);
-    if (!sldPosition->isSliderDown()) {
-        sldPosition->setRange(0, Milliseconds(m_duration));
-        sldPosition->setValue(Milliseconds(m_position));
-    }
-    sldPosition->setPageStep(std::max(1, sldPosition->maximum() / 10));
-    lblElapsed->setText(FormatTime(m_position));
-    lblTotal->setText(FormatTime(m_duration));
-}
-
-void MediaPlayer::SeekFromBar() {
-    SetCurrentPosition(sldPosition->sliderPosition() / 1000.0);
 }

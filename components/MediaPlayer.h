@@ -126,7 +126,7 @@ private:
         QString text;
     };
 
-    void BuildDisplay();
+    // The engine and the state machine of loads, seeks, the end and failures (MediaPlayer.cpp).
     void LoadEngine();
     void CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions);
     void EngineFailed(const QString& cause);
@@ -144,8 +144,6 @@ private:
     void HandleShutdown();
 
     void ResolveFailure();
-    void ResolveAudio();
-    void SetCurrentAo(const QString& name);
     void FinishEnd(double position);
     void SeekRefused();
     void FinishSeek(double position);
@@ -153,8 +151,6 @@ private:
     void ResetTo(OpenStateValue state);
     void SeekTo(double seconds);
     void Stop();
-    void ApplyOptions(const PlayerOptions& options);
-    void ShowAudioOutputs(const mpv_event& event);
 
     bool IsOpen() const;
     bool IsCurrentEntry() const;
@@ -162,7 +158,6 @@ private:
     void EmitPlayStateIfChanged(int before);
     QString FailureText(int failure) const;
     QString LoadCause() const;
-    QString AudioCause() const;
 
     void SetFlag(const char* name, bool value);
     void SetNumber(const char* name, double value);
@@ -170,10 +165,19 @@ private:
     void Request(quint64 tag, const char* property, int format);
     void Command(quint64 tag, std::initializer_list<const char*> arguments);
 
-    void SetStatus(const QString& text);
-    void UpdateStatusLine();
+    // The audio output and the options dialog (MediaPlayerAudio.cpp).
+    void ShowAudioOutputs(const mpv_event& event);
+    void ApplyOptions(const PlayerOptions& options);
+    void SetCurrentAo(const QString& name);
+    void ResolveAudio();
+    QString AudioCause() const;
+
+    // The player's own display (MediaPlayerDisplay.cpp).
+    void BuildDisplay();
     void UpdateDisplay();
     void SeekFromBar();
+    void SetStatus(const QString& text);
+    void UpdateStatusLine();
 
     std::unique_ptr<mpv_handle, EngineDeleter> m_engine;
     // libmpv is still loading: a name written meanwhile waits in m_fileName (Opening), a rate in
@@ -183,7 +187,6 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_engineOptions;
     std::optional<double> m_startRate;
     std::atomic<bool> m_drainPosted{false};
-    PlayerOptions m_options;
 
     QString m_fileName;
     // Counts SetFileName calls; replies that belong to an older load are dropped.
@@ -217,12 +220,20 @@ private:
     // has also brought the log lines that name its cause.
     int m_failure = 0;
     QList<LogLine> m_loadLog;
+
+    PlayerOptions m_options;
+    QPointer<PlayerOptionsDialog> m_optionsDialog;
+    // The audio output's log lines since the load or the last change of output; the first names
+    // why no device opened.
     QList<LogLine> m_audioLog;
     QString m_currentAo;
     // The null output was asked for, so that the engine playing without sound is no problem.
     bool m_noSoundChosen = false;
     bool m_audioCheckPending = false;
+    // Why no sound can be heard, as the status line says it; empty while an output works.
     QString m_audioProblem;
+
+    // The full text of the status line.
     QString m_status;
 
     QSlider* sldPosition = nullptr;
@@ -231,5 +242,4 @@ private:
     QToolButton* btnPlayPause = nullptr;
     QToolButton* btnStop = nullptr;
     QLabel* lblStatus = nullptr;
-    QPointer<PlayerOptionsDialog> m_optionsDialog;
 };

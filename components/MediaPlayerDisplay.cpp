@@ -1,0 +1,135 @@
+// The player's own display: the position bar that seeks, the buttons, elapsed and total time and
+// the status line, kept in step with the engine's cached state.
+#include "MediaPlayer.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString FormatTime(double seconds) {
+    const double whole = std::floor(std::clamp(seconds, 0.0, 1e9));
+    const auto total = static_cast<qint64>(whole);
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const qint64 secs = total % 60;
+    const QLatin1Char zero('0');
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, zero)
+            .arg(secs, 2, 10, zero);
+    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, zero);
+}
+
+int Milliseconds(double seconds) {
+    return static_cast<int>(std::lround(
+        std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
+}
+
+} // namespace
+
+void MediaPlayer::BuildDisplay() {
+    sldPosition = new QSlider(Qt::Horizontal, this);
+    sldPosition->setObjectName(QStringLiteral("sldPosition"));
+    sldPosition->setToolTip(tr("Position"));
+    lblElapsed = new QLabel(this);
+    lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    btnPlayPause = new QToolButton(this);
+    btnPlayPause->setObjectName(QStringLiteral("btnPlayPause"));
+    btnStop = new QToolButton(this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    btnStop->setToolTip(tr("Stop"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    // The status line is one line that never widens the player; long texts are elided.
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    connect(btnPlayPause, &QToolButton::clicked, this, [this] {
+        if (PlayState() == Playing)
+            Pause();
+        else
+            Play();
+    });
+    connect(btnStop, &QToolButton::clicked, this, &MediaPlayer::Stop);
+    connect(sldPosition, &QSlider::sliderReleased, this, &MediaPlayer::SeekFromBar);
+    connect(sldPosition, &QSlider::actionTriggered, this, [this](int action) {
+        // A drag seeks once, when the bar is let go.
+        if (action != QAbstractSlider::SliderMove || !sldPosition->isSliderDown())
+            SeekFromBar();
+    });
+
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(lblElapsed);
+    barRow->addWidget(sldPosition, 1);
+    barRow->addWidget(lblTotal);
+    auto* controlRow = new QHBoxLayout;
+    controlRow->addWidget(btnPlayPause);
+    controlRow->addWidget(btnStop);
+    controlRow->addWidget(lblStatus, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(barRow);
+    layout->addLayout(controlRow);
+}
+
+void MediaPlayer::UpdateDisplay() {
+    const bool open = IsOpen();
+    const bool playing = PlayState() == Playing;
+    btnPlayPause->setEnabled(open || m_openState == Opening);
+    const QString action = playing ? tr("Pause") : tr("Play");
+    if (btnPlayPause->toolTip() != action) {
+        btnPlayPause->setToolTip(action);
+        btnPlayPause->setIcon(
+            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    }
+    btnStop->setEnabled(open);
+    sldPosition->setEnabled(open && m_duration > 0);
+    if (!sldPosition->isSliderDown()) {
+        sldPosition->setRange(0, Milliseconds(m_duration));
+        sldPosition->setValue(Milliseconds(m_position));
+    }
+    sldPosition->setPageStep(std::max(1, sldPosition->maximum() / 10));
+    lblElapsed->setText(FormatTime(m_position));
+    lblTotal->setText(FormatTime(m_duration));
+}
+
+void MediaPlayer::SeekFromBar() {
+    SetCurrentPosition(sldPosition->sliderPosition() / 1000.0);
+}
+
+void MediaPlayer::SetStatus(const QString& text) {
+    m_status = text;
+    lblStatus->setToolTip(text);
+    UpdateStatusLine();
+}
+
+QString MediaPlayer::StatusText() const {
+    return m_status;
+}
+
+void MediaPlayer::UpdateStatusLine() {
+    lblStatus->setText(
+        lblStatus->fontMetrics().elidedText(m_status, Qt::ElideRight, lblStatus->width()));
+}
+
+QSize MediaPlayer::sizeHint() const {
+    return {374, 97};
+}
+
+void MediaPlayer::resizeEvent(QResizeEvent* event) {
+    MediaPlayerControl::resizeEvent(event);
+    UpdateStatusLine();
+}
