@@ -18,8 +18,6 @@ using namespace MediaPlayerInternals;
 
 namespace {
 
-constexpr int EngineLoadLatestMs = 1000;
-
 // Identifiers of the observed properties.
 enum class Observed : quint64 { TimePos = 1, Duration, Pause, EofReached, Speed, CurrentAo };
 
@@ -65,20 +63,15 @@ MediaPlayer::MediaPlayer(QWidget* parent, const QList<QPair<QByteArray, QByteArr
     BuildDisplay();
     UpdateDisplay();
     m_engineOptions = engineOptions;
-    // Loading libmpv holds the dynamic loader's lock for a while; the window's own start-up
-    // loads plugins too, so the engine waits until the player has been painted once (or, for a
-    // player that is not shown, until the event loop runs), and at most EngineLoadLatestMs.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            LoadEngine();
-    });
-    QTimer::singleShot(EngineLoadLatestMs, this, &MediaPlayer::LoadEngine);
+    // Loading libmpv holds the dynamic loader's lock for a while, and building the window loads
+    // plugins too, so the engine starts loading once the player is shown (or, for a player that
+    // is never shown, once the event loop runs).
+    QTimer::singleShot(0, this, &MediaPlayer::LoadEngine);
 }
 
-void MediaPlayer::paintEvent(QPaintEvent* event) {
-    MediaPlayerControl::paintEvent(event);
-    if (!m_engineLoadRequested)
-        QTimer::singleShot(0, this, &MediaPlayer::LoadEngine);
+void MediaPlayer::showEvent(QShowEvent* event) {
+    MediaPlayerControl::showEvent(event);
+    LoadEngine();
 }
 
 void MediaPlayer::LoadEngine() {
