@@ -21,12 +21,12 @@ std::optional<Range> ParseRange(const QByteArray& header, qint64 size) {
     const QByteArray prefix = "bytes=";
     if (!header.startsWith(prefix))
         return std::nullopt;
-    const QByteArray spec = header.mid(prefix.size()).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray range = header.mid(prefix.size()).trimmed();
+    const qsizetype dash = range.indexOf('-');
     if (dash < 0)
         return std::nullopt;
-    const QByteArray from = spec.left(dash);
-    const QByteArray to = spec.mid(dash + 1);
+    const QByteArray from = range.left(dash);
+    const QByteArray to = range.mid(dash + 1);
     bool ok = true;
     if (from.isEmpty()) {
         const qint64 count = to.toLongLong(&ok);
