@@ -1,6 +1,6 @@
 #include "CommonDialog.h"
-#include "frmOpenURL.h"
 #include "OpeningRecorder.h"
+#include "frmOpenURL.h"
 #include "mod_AuralisAPI.h"
 
 #include <QComboBox>
@@ -17,10 +17,6 @@ class TestOpenURL : public QObject {
 private:
     QWidget window_;
     OpeningRecorder opening_{&window_};
-    QStringList& fileBox_ = opening_.fileBox;
-    QStringList& failures_ = opening_.failures;
-    CommonDialog& cmndlg_ = opening_.cmndlg;
-    OpeningContext& context_ = opening_.context;
     QPointer<frmOpenURL> dialog_;
 
     void Type(const QString& text) {
@@ -34,7 +30,7 @@ private Q_SLOTS:
     void init() {
         opening_.Clear();
         window_.show();
-        ShowOpenUrlDialog(context_);
+        ShowOpenUrlDialog(opening_.context);
         dialog_ = window_.findChild<frmOpenURL*>();
         QVERIFY(dialog_);
         QVERIFY(QTest::qWaitForWindowExposed(dialog_));
@@ -60,7 +56,7 @@ private Q_SLOTS:
                         Qt::Key_Return);
         QTest::keyClick(dialog_, Qt::Key_Escape);
         QVERIFY(dialog_ && dialog_->isVisible());
-        QVERIFY(fileBox_.isEmpty());
+        QVERIFY(opening_.fileBox.isEmpty());
         QCOMPARE(dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL"))->count(), 0);
     }
 
@@ -82,28 +78,28 @@ private Q_SLOTS:
         Type(typed);
         Click("cmdOK");
         QTRY_VERIFY(dialog_.isNull());
-        QCOMPARE(fileBox_, fileBox);
-        QCOMPARE(cmndlg_.FileName, slot);
+        QCOMPARE(opening_.fileBox, fileBox);
+        QCOMPARE(opening_.cmndlg.FileName, slot);
     }
 
     void cancelOpensNothing() {
         Type(QStringLiteral("/d/memo.wav"));
         Click("cmdCancel");
         QTRY_VERIFY(dialog_.isNull());
-        QVERIFY(fileBox_.isEmpty());
+        QVERIFY(opening_.fileBox.isEmpty());
     }
 
     void browseClosesAndRunsTheOpenFileFlow() {
         bool dialogOpenWhileBrowsing = true;
-        cmndlg_.SetShower([this, &dialogOpenWhileBrowsing](const CommonDialog&, QWidget*) {
+        opening_.cmndlg.SetShower([this, &dialogOpenWhileBrowsing](const CommonDialog&, QWidget*) {
             dialogOpenWhileBrowsing = dialog_ && dialog_->isVisible();
             return QStringLiteral("/d/chosen.mp3");
         });
         Click("cmdBrowse");
         QVERIFY(!dialogOpenWhileBrowsing);
-        QCOMPARE(fileBox_, QStringList{"/d/chosen.mp3"});
+        QCOMPARE(opening_.fileBox, QStringList{"/d/chosen.mp3"});
         QTRY_VERIFY(dialog_.isNull());
-        cmndlg_.SetShower({});
+        opening_.cmndlg.SetShower({});
     }
 };
 

@@ -1,7 +1,7 @@
 #include "CommonDialog.h"
 #include "LoopbackHttpServer.h"
-#include "VoxDownload.h"
 #include "OpeningRecorder.h"
+#include "VoxDownload.h"
 #include "mod_AuralisAPI.h"
 
 #include <QDir>
@@ -21,17 +21,13 @@ private:
     LoopbackHttpServer server_;
     QWidget window_;
     OpeningRecorder opening_{&window_};
-    QStringList& fileBox_ = opening_.fileBox;
-    QStringList& failures_ = opening_.failures;
-    CommonDialog& cmndlg_ = opening_.cmndlg;
-    OpeningContext& context_ = opening_.context;
     const QByteArray vox_ = QByteArray(4000, '\x17');
 
     QStringList CacheContents() const {
         return QDir(VoxDownload::CacheFolder()).entryList(QDir::Files | QDir::Hidden);
     }
     void Open(const QString& path) {
-        OpenTypedName(server_.Url(path).toString(), context_);
+        OpenTypedName(server_.Url(path).toString(), opening_.context);
     }
 
 private Q_SLOTS:
@@ -62,12 +58,12 @@ private Q_SLOTS:
     void downloadConvertsAndOpensTheCachedWave() {
         QFETCH(QString, path);
         Open(path);
-        QTRY_COMPARE_WITH_TIMEOUT(fileBox_.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(opening_.fileBox.size(), 1, 20000);
         const QString wave = VoxDownload::CacheFolder() + QStringLiteral("/memo.wav");
-        QCOMPARE(fileBox_.constFirst(), wave);
+        QCOMPARE(opening_.fileBox.constFirst(), wave);
         QCOMPARE(QFileInfo(wave).size(), 44 + 2 * vox_.size());
         QCOMPARE(CacheContents(), QStringList{"memo.wav"});
-        QVERIFY(failures_.isEmpty());
+        QVERIFY(opening_.failures.isEmpty());
     }
 
     void failedDownloadsLeaveNothing_data() {
@@ -78,8 +74,8 @@ private Q_SLOTS:
     void failedDownloadsLeaveNothing() {
         QFETCH(QString, path);
         Open(path);
-        QTRY_COMPARE_WITH_TIMEOUT(failures_.size(), 1, 20000);
-        QVERIFY(fileBox_.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(opening_.failures.size(), 1, 20000);
+        QVERIFY(opening_.fileBox.isEmpty());
         QCOMPARE(CacheContents(), QStringList{});
     }
 
@@ -92,21 +88,21 @@ private Q_SLOTS:
                      qPrintable(progress->labelText()));
         progress->findChild<QPushButton*>()->click();
         QTRY_VERIFY(window_.findChild<QProgressDialog*>() == nullptr);
-        QVERIFY(fileBox_.isEmpty());
-        QVERIFY(failures_.isEmpty());
+        QVERIFY(opening_.fileBox.isEmpty());
+        QVERIFY(opening_.failures.isEmpty());
         QCOMPARE(CacheContents(), QStringList{});
     }
 
     void unreachableAddressFails() {
-        OpenTypedName(QStringLiteral("http://127.0.0.1:1/memo.vox"), context_);
-        QTRY_COMPARE_WITH_TIMEOUT(failures_.size(), 1, 20000);
-        QVERIFY(fileBox_.isEmpty());
+        OpenTypedName(QStringLiteral("http://127.0.0.1:1/memo.vox"), opening_.context);
+        QTRY_COMPARE_WITH_TIMEOUT(opening_.failures.size(), 1, 20000);
+        QVERIFY(opening_.fileBox.isEmpty());
     }
 
     void otherSchemesAreNotDownloaded() {
-        OpenTypedName(QStringLiteral("ftp://127.0.0.1/memo.vox"), context_);
-        QTRY_COMPARE(failures_.size(), 1);
-        QVERIFY(fileBox_.isEmpty());
+        OpenTypedName(QStringLiteral("ftp://127.0.0.1/memo.vox"), opening_.context);
+        QTRY_COMPARE(opening_.failures.size(), 1);
+        QVERIFY(opening_.fileBox.isEmpty());
     }
 };
 
