@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QtEndian>
@@ -126,10 +125,6 @@ bool frmAbout::Start(const QString& program) {
 }
 
 void frmAbout::ShowUnavailable() {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(),
-                                tr("System Information Is Unavailable At This Time"),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("msgSysInfo"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    FormControls::ShowMessage(this, "msgSysInfo", QMessageBox::NoIcon, windowTitle(),
+                              tr("System Information Is Unavailable At This Time"));
 }

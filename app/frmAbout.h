@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class QMessageBox;
 
 // The About box: title, version, a description and a notice, and a button that starts the
 // system's System Information program. Not modal; deletes itself when closed.

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "FormControls.h"
 #include "HotkeyDispatch.h"
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -246,12 +246,13 @@ void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
 }
 
 void frmMain::WinHook_Notice(const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Information, TitleProgress::DesignCaption, text,
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("msgKeyNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal: the typist can go on working. Shown from the event loop: the hook reports while
     // the window is still being built, and the box belongs over the window once that is shown.
-    box->setWindowModality(Qt::NonModal);
-    QMetaObject::invokeMethod(box, [box] { box->show(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            FormControls::ShowMessage(this, "msgKeyNotice", QMessageBox::Information,
+                                      TitleProgress::DesignCaption, text, Qt::NonModal);
+        },
+        Qt::QueuedConnection);
 }

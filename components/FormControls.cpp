@@ -41,4 +41,14 @@ QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& c
     return button;
 }
 
+QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon,
+                         const QString& title, const QString& text, Qt::WindowModality modality) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(modality);
+    box->show();
+    return box;
+}
+
 } // namespace FormControls

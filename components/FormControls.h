@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QLabel;
 class QPoint;
 class QPushButton;
 class QRect;
-class QWidget;
 
 // Controls placed at fixed places on the program's forms (places in pixels; see Twips), named
 // as the forms name them so that tests find them.
@@ -19,5 +19,11 @@ QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, c
 // A button that Enter presses only once it is made the form's default button.
 QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption,
                        const QRect& place);
+
+// A message with an OK button, shown at once without blocking the caller, that deletes itself
+// when closed. Window-modal over parent unless modality says otherwise.
+QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon,
+                         const QString& title, const QString& text,
+                         Qt::WindowModality modality = Qt::WindowModal);
 
 } // namespace FormControls

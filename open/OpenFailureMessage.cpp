@@ -1,17 +1,15 @@
 #include "OpenFailureMessage.h"
 
+#include "FormControls.h"
+
 #include <QCoreApplication>
-#include <QMessageBox>
 
 QMessageBox* ShowOpenFailure(QWidget* parent, const QString& reason) {
-    auto* box = new QMessageBox(
-        QMessageBox::Critical, QCoreApplication::translate("OpenFailureMessage", "Warning"),
+    QMessageBox* box = FormControls::ShowMessage(
+        parent, "msgOpenFailure", QMessageBox::Critical,
+        QCoreApplication::translate("OpenFailureMessage", "Warning"),
         QCoreApplication::translate("OpenFailureMessage",
-                                    "Error opening file or file does not exist"),
-        QMessageBox::Ok, parent);
-    box->setObjectName(QStringLiteral("msgOpenFailure"));
+                                    "Error opening file or file does not exist"));
     box->setInformativeText(reason);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
     return box;
 }

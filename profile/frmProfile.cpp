@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -154,10 +153,7 @@ bool frmProfile::SaveProfile() {
 }
 
 void frmProfile::ShowProblem(const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("msgProfileProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    FormControls::ShowMessage(this, "msgProfileProblem", QMessageBox::Warning, windowTitle(), text);
 }
 
 bool frmProfile::eventFilter(QObject* watched, QEvent* event) {
