@@ -3,6 +3,7 @@
 #include <cmath>
 
 namespace TitleProgress {
+namespace {
 
 std::optional<qint64> Percentage(double position, double duration) {
     // Whole hundredths of a minute keep the division free of binary-fraction noise.
@@ -13,6 +14,8 @@ std::optional<qint64> Percentage(double position, double duration) {
     return std::llround(static_cast<double>(playedHundredths) * 100.0 /
                         static_cast<double>(lengthHundredths));
 }
+
+} // namespace
 
 std::optional<QString> Caption(double position, double duration) {
     const std::optional<qint64> percentage = Percentage(position, duration);
