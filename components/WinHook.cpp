@@ -196,7 +196,7 @@ void WinHook::Private::Ungrab() {
 // grabs and the filter right.
 void WinHook::Private::Regrab() {
     Ungrab();
-    CatchInApplication(Grab());
+    Grab();
 }
 
 // Waiting for a reply or flushing can read events into XCB's queue without the socket signalling
@@ -280,27 +280,24 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys) {
             d_->keys << virtualKey;
     d_->Ungrab();
 
-    QList<qint32> caught;
     QString notice;
     if (d_->connection) {
-        caught = d_->Grab();
-        if (!caught.isEmpty())
+        const QList<qint32> held = d_->Grab();
+        if (!held.isEmpty())
             notice = tr("Another program is using these keys: %1. They may reach that program "
                         "instead of this one.")
-                         .arg(KeyNames(caught));
-    } else {
-        caught = d_->keys;
-        if (!caught.isEmpty() && !IsQuietPlatform())
-            notice = (d_->connectionFailed
-                          ? tr("The X display cannot be reached to catch keys typed into other "
-                               "programs, so these keys work only while this program is active: "
-                               "%1.")
-                          : tr("This desktop does not let a program catch keys typed into other "
-                               "programs, so these keys work only while this program is active: "
-                               "%1."))
-                         .arg(KeyNames(caught));
+                         .arg(KeyNames(held));
+    } else if (!d_->keys.isEmpty() && !IsQuietPlatform()) {
+        notice = (d_->connectionFailed
+                      ? tr("The X display cannot be reached to catch keys typed into other "
+                           "programs, so these keys work only while this program is active: %1.")
+                      : tr("This desktop does not let a program catch keys typed into other "
+                           "programs, so these keys work only while this program is active: %1."))
+                     .arg(KeyNames(d_->keys));
     }
-    d_->CatchInApplication(caught);
+    // Also with every key grabbed: while a menu or drop-down list of this program is open, it
+    // holds the whole keyboard, the root grabs see nothing, and the keys arrive here instead.
+    d_->CatchInApplication(d_->keys);
     if (!notice.isEmpty())
         Q_EMIT Notice(notice);
 }

@@ -18,9 +18,11 @@ public:
 
     // Starts reporting exactly these keys (replacing any earlier set). Known codes are Pause (19)
     // and F1 to F24 (112 to 135); other codes are ignored. Keys that another program holds (in
-    // any modifier state) are grabbed where they are free and also caught while a window of this
-    // program is active. What could not be set up is reported through at most one Notice, sent
-    // before this returns; on the offscreen and minimal platforms (tests) nothing is reported.
+    // any modifier state) are grabbed where they are free. Every key is also caught while a
+    // window of this program has the keyboard, which includes an open menu or drop-down list
+    // (they hold the whole keyboard, so the grabs see nothing then). What could not be set up is
+    // reported through at most one Notice, sent before this returns; on the offscreen and minimal
+    // platforms (tests) nothing is reported.
     void SetKeys(const QList<qint32>& virtualKeys);
 
 Q_SIGNALS:

@@ -6,7 +6,8 @@
 #include "WinHook.h"
 
 #include <QDeadlineTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -112,6 +113,21 @@ public:
         presses_.clear();
     }
 
+    // True while another client holds the whole keyboard (an open menu does).
+    bool KeyboardIsGrabbedElsewhere() {
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+            xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+        }
+        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    }
+
     bool Received(xcb_keysym_t keysym) {
         for (const Press& press : Presses())
             if (press.keysym == keysym)
@@ -128,16 +144,17 @@ private:
 
 // The child process: a hook for the keys named in argv[2] ("19,121"), reporting "Ready" after
 // each SetKeys, "KeyDown <code>" and "Notice <text>" on standard output. Standard input takes
-// "keys <codes>" (SetKeys again) and "release" (destroys the hook, then "Released"); its end
-// ends the process. argv[3], when present, is the display the hook alone is pointed at.
+// "keys <codes>" (SetKeys again), "menu" (opens a menu, then "MenuShown") and "release"
+// (destroys the hook, then "Released"); its end ends the process. argv[3], when present, is the display the hook alone is pointed at.
 int RunHost(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     if (argc > 3)
         qputenv("DISPLAY", argv[3]);
     auto say = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     };
+    std::unique_ptr<QMenu> menu;
     auto hook = std::make_unique<WinHook>();
     QObject::connect(hook.get(), &WinHook::KeyDown, [&](qint32& code, bool& consumed) {
         consumed = true;
@@ -170,7 +187,12 @@ int RunHost(int argc, char** argv) {
             pending.remove(0, end + 1);
             if (command.startsWith("keys "))
                 setKeys(command.mid(5));
-            else if (command == "release") {
+            else if (command == "menu") {
+                menu = std::make_unique<QMenu>();
+                menu->addAction(QStringLiteral("Item"));
+                menu->popup(QPoint(20, 20));
+                say(QStringLiteral("MenuShown"));
+            } else if (command == "release") {
                 hook.reset();
                 say(QStringLiteral("Released"));
             }
@@ -390,6 +412,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(holder.Received(XK_F11), Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F8), Timeout);
         QVERIFY(!typist_->Received(XK_F11));
+    }
+
+    // An open menu holds the whole keyboard, so the root grabs see nothing: the keys still reach
+    // the hook, each once.
+    void keysWorkWhileAMenuIsOpen() {
+        StartHost(TransportKeys);
+        Tell("menu", QStringLiteral("MenuShown"));
+        QTRY_VERIFY_WITH_TIMEOUT(typist_->KeyboardIsGrabbedElsewhere(), Timeout);
+        Press({"F10", "F9"});
+        QTRY_COMPARE_WITH_TIMEOUT(HostKeys(), (QList<qint32>{121, 120}), Timeout);
     }
 
     // A new key set releases the keys left out, and destroying the hook releases the rest.
