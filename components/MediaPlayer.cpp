@@ -283,7 +283,7 @@ void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
         }
         return;
     case Observed::EofReached:
-        if (flag && ofOpenFile && !m_endPending && !m_atEnd) {
+            if (flag && ofOpenFile && !m_endPending && !m_atEnd) {
             // The last position report may still be on its way: ask for the final one.
             m_endPending = true;
             Request(Tag(Reply::EndPosition, m_generation), MpvNames::Property::TimePos,
@@ -333,7 +333,7 @@ void MediaPlayer::HandleGetReply(const mpv_event& event) {
         }
         return;
     case Reply::EndPosition:
-        if (ofThisLoad && m_endPending)
+            if (ofThisLoad && m_endPending)
             FinishEnd(ok ? *static_cast<const double*>(property.data) : m_duration);
         return;
     case Reply::CurrentAo:
@@ -471,6 +471,8 @@ void MediaPlayer::FinishEnd(double position) {
     // its true position so that the end is reported honestly.
     const bool whole = m_duration > 0 && position >= m_duration - EndTolerance;
     m_position = whole ? m_duration : Clamped(position);
+    if (!whole && m_duration > 0)
+        SetStatus(tr("The stream ended before its end: the connection was cut"));
     UpdateDisplay();
     EmitPlayStateIfChanged(before);
     Q_EMIT EndOfStream(whole || m_duration <= 0 ? ReachedEnd : EndedEarly);
@@ -489,6 +491,11 @@ void MediaPlayer::FinishSeek(double position) {
     m_position = Clamped(position);
     UpdateDisplay();
     Q_EMIT PositionChanged(m_positionBeforeSeek, m_position);
+    // An engine paused (or asked to pause) reports no end for a seek onto the end, as keep-open
+    // holds it there; it is the end all the same, and Play() then starts from the beginning.
+    if (IsOpen() && !m_seeking && m_paused && !m_endPending && !m_atEnd &&
+        m_duration > 0 && m_position >= m_duration - EndTolerance)
+        FinishEnd(m_position);
 }
 
 QString MediaPlayer::FileName() const {

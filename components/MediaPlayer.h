@@ -44,8 +44,9 @@ struct mpv_handle;
 //   with the target (seeks are exact); a seek the stream refuses reports where playback stayed,
 //   and the status line says so. The position moving during playback sends nothing.
 // - PlayStateChanged(new): on every change of PlayState(), including on load and at the end.
-// - EndOfStream(EndResult): playback has reached the end; the position then reads as the
-//   duration and the state as Stopped. A stream that ended before its length (a connection cut
+// - EndOfStream(EndResult): playback has reached the end, or a seek while not playing has
+//   landed within a quarter second of it; the position then reads as the duration and the state
+//   as Stopped. A stream that ended before its length (a connection cut
 //   midway) sends EndedEarly and keeps its true, shorter position.
 // - Error(): the name cannot be opened or played: missing file, folder, unrecognized format,
 //   playlist, unreachable or failing address. The player is then idle (Closed, Stopped, duration

@@ -156,6 +156,8 @@ private Q_SLOTS:
     void displayDrivesPlayer();
     void playsToTheEnd();
     void playAtTheEndStartsAgain();
+    void seekOntoTheEndWhilePausedEnds_data();
+    void seekOntoTheEndWhilePausedEnds();
     void badInputFails_data();
     void badInputFails();
     void engineThatCannotStartFails();
@@ -379,6 +381,39 @@ void TestMediaPlayer::playAtTheEndStartsAgain() {
     QVERIFY(player.CurrentPosition() < 0.5);
 }
 
+void TestMediaPlayer::seekOntoTheEndWhilePausedEnds_data() {
+    QTest::addColumn<double>("fromEnd");
+    QTest::newRow("onto the end") << 0.0;
+    QTest::newRow("just short of the end") << 0.1;
+}
+
+// The engine reports no end for a seek onto it while paused: the player still ends there, and
+// its state follows the engine's from then on.
+void TestMediaPlayer::seekOntoTheEndWhilePausedEnds() {
+    QFETCH(double, fromEnd);
+    MediaPlayer player;
+    QVERIFY(Load(player, m_tone));
+    QSignalSpy ends(&player, &MediaPlayerControl::EndOfStream);
+    QSignalSpy positions(&player, &MediaPlayerControl::PositionChanged);
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.CurrentPosition() > 0.8, WaitMs);
+    player.Pause();
+
+    player.SetCurrentPosition(player.Duration() - fromEnd);
+    QVERIFY(ends.wait(WaitMs));
+    QCOMPARE(ends.last().at(0).toInt(), int(MediaPlayer::ReachedEnd));
+    QCOMPARE(player.CurrentPosition(), player.Duration());
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
+
+    positions.clear();
+    player.Play();
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+    QVERIFY(positions.wait(WaitMs));
+    QVERIFY(positions.last().at(1).toDouble() < 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(player.CurrentPosition() > 0.6, WaitMs);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Playing));
+}
+
 void TestMediaPlayer::badInputFails_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("playlistParser");
@@ -481,10 +516,14 @@ void TestMediaPlayer::servedWave() {
     player.Play();
     QVERIFY(ends.wait(WaitMs));
     QCOMPARE(ends.last().at(0).toInt(), result);
-    if (result == MediaPlayer::ReachedEnd)
+    if (result == MediaPlayer::ReachedEnd) {
         QCOMPARE(player.CurrentPosition(), player.Duration());
-    else
+        QVERIFY(player.StatusText().isEmpty());
+    } else {
         QVERIFY(player.CurrentPosition() < player.Duration() - 1);
+        QVERIFY2(player.StatusText().contains("connection was cut"),
+                 qPrintable(player.StatusText()));
+    }
     QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
     QVERIFY(errors.isEmpty());
 }
