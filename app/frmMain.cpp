@@ -5,6 +5,7 @@
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
 #include "PlayRate.h"
+#include "Redaction.h"
 #include "TitleProgress.h"
 #include "Twips.h"
 #include "WinHook.h"
@@ -51,7 +52,7 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MediaPlayer_(player),
       opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
-               [this](const QString& reason) { ShowOpenFailure(this, reason); }, this} {
+               [this](const QString& reason) { ShowOpenFailure(this, reason); }, this, {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
@@ -222,7 +223,7 @@ void frmMain::RunHotkey(qint32 virtualKey) {
 }
 
 void frmMain::WriteFileBox(const QString& name) {
-    txtFileName_->setText(name);
+    txtFileName_->setText(Redaction::WithoutPasswords(name));
     MediaPlayer_->SetFileName(name);
 }
 

@@ -1,3 +1,4 @@
+#include "FileNames.h"
 #include "MediaPlayer.h"
 #include "NameRules.h"
 #include "frmMain.h"
@@ -33,7 +34,7 @@ std::optional<int> HandleOptions(const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << FileNames::Decode(argv[i]);
     // Before the application object, so that --help and --version need no display.
     if (const std::optional<int> exitCode = HandleOptions(arguments))
         return *exitCode;

@@ -1,5 +1,7 @@
 #include "CommonDialog.h"
 
+#include "FileNames.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -32,7 +34,8 @@ std::optional<QString> ShowFileDialog(const CommonDialog& settings, QWidget* par
         dialog.selectFile(settings.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // The dialog shows bytes that are not UTF-8 as replacement characters.
+    return FileNames::Recover(dialog.selectedFiles().constFirst());
 }
 
 } // namespace

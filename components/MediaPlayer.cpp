@@ -1,8 +1,10 @@
 #include "MediaPlayer.h"
 
 #include "MediaPlayerInternals.h"
+#include "FileNames.h"
 #include "MpvLibrary.h"
 #include "MpvNames.h"
+#include "ReadableFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -553,16 +555,15 @@ void MediaPlayer::SetFileName(const QString& name) {
             target = address.toLocalFile();
     }
     if (!IsAddress(target)) {
-        // Absolute, so that a name such as "-" cannot mean anything but a file.
-        const QFileInfo file(target);
-        if (file.isDir()) {
+        if (ReadableFile::IsFolder(target)) {
             refuse(tr("Cannot open file: %1 is a folder").arg(name));
             return;
         }
-        target = file.absoluteFilePath();
+        // Absolute, so that a name such as "-" cannot mean anything but a file.
+        target = QFileInfo(target).absoluteFilePath();
     }
     SetFlag(MpvNames::Property::Pause, true);
-    const QByteArray encoded = target.toUtf8();
+    const QByteArray encoded = FileNames::Encode(target);
     Command(Tag(Reply::LoadFile, m_generation),
             {MpvNames::Command::LoadFile, encoded.constData(), MpvNames::Command::LoadFileReplace});
     ResetTo(Opening);

@@ -2,6 +2,8 @@
 // the status line, kept in step with the engine's cached state.
 #include "MediaPlayer.h"
 
+#include "Redaction.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,8 +113,8 @@ void MediaPlayer::SeekFromBar() {
 }
 
 void MediaPlayer::SetStatus(const QString& text) {
-    m_status = text;
-    lblStatus->setToolTip(text);
+    m_status = Redaction::WithoutPasswords(text);
+    lblStatus->setToolTip(m_status);
     UpdateStatusLine();
 }
 

@@ -1,5 +1,6 @@
 #include "SystemRegistry.h"
 
+#include "ReadableFile.h"
 #include "mod_RegistryAPI.h"
 
 #include <QFile>
@@ -41,8 +42,8 @@ Value Parse(const QString& text) {
 std::optional<Value> FromFile(const QString& keyName, const QString& valueName) {
     const QString path = mod_RegistryAPI::GetSettingValue(
         mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName, FileSetting, DefaultFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!ReadableFile::Open(path, file).isEmpty())
         return std::nullopt;
     bool inKey = false;
     while (!file.atEnd()) {

@@ -1,11 +1,11 @@
 #include "VVTools.h"
 
+#include "AtomicFile.h"
+#include "ReadableFile.h"
 #include "VoxDecoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <vector>
@@ -47,22 +47,13 @@ QByteArray WaveHeader(quint32 dataBytes) {
     return header;
 }
 
-// True when both names lead to one existing file, also through symbolic links.
-bool IsSameFile(const QString& first, const QString& second) {
-    const QString canonical = QFileInfo(second).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(first).canonicalFilePath();
-}
-
 } // namespace
 
-QString Vox2Wav(const QString& SourceFile, const QString& DestFile) {
-    QFile in(SourceFile);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return QCoreApplication::translate("VVTools", "Cannot open %1: %2")
-            .arg(SourceFile, in.errorString());
-    if (in.isSequential())
-        return QCoreApplication::translate("VVTools", "Cannot convert %1: not a regular file.")
-            .arg(SourceFile);
+QString Vox2Wav(const QString& SourceFile, const QString& DestFile,
+                const std::atomic<bool>* cancelled) {
+    QFile in;
+    if (const QString cause = ReadableFile::Open(SourceFile, in); !cause.isEmpty())
+        return QCoreApplication::translate("VVTools", "Cannot open %1: %2").arg(SourceFile, cause);
     const qint64 voxBytes = in.size();
     if (voxBytes > MaxVoxBytes)
         return QCoreApplication::translate(
@@ -70,23 +61,25 @@ QString Vox2Wav(const QString& SourceFile, const QString& DestFile) {
                               "in a WAVE file.")
             .arg(SourceFile)
             .arg(MaxVoxBytes);
-    if (IsSameFile(SourceFile, DestFile))
+    if (ReadableFile::IsSameFile(SourceFile, DestFile))
         return QCoreApplication::translate("VVTools", "Cannot convert %1 into itself.")
             .arg(SourceFile);
 
-    QSaveFile out(DestFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    AtomicFile out;
+    if (!out.Open(DestFile))
         return QCoreApplication::translate("VVTools", "Cannot create %1: %2")
-            .arg(DestFile, out.errorString());
+            .arg(DestFile, out.ErrorString());
     const QString writeError = QCoreApplication::translate("VVTools", "Cannot write %1: %2");
-    const QByteArray header = WaveHeader(quint32(2 * voxBytes));
-    if (out.write(header) != header.size())
-        return writeError.arg(DestFile, out.errorString());
+    if (!out.Write(WaveHeader(quint32(2 * voxBytes))))
+        return writeError.arg(DestFile, out.ErrorString());
 
     std::vector<uchar> vox(static_cast<std::size_t>(ReadChunkBytes));
     std::vector<uchar> wave(2 * vox.size());
     VoxDecoder decoder;
     for (qint64 remaining = voxBytes; remaining > 0;) {
+        if (cancelled != nullptr && cancelled->load())
+            return QCoreApplication::translate("VVTools", "The conversion of %1 was cancelled.")
+                .arg(SourceFile);
         const qint64 got =
             in.read(reinterpret_cast<char*>(vox.data()), std::min(remaining, ReadChunkBytes));
         if (got < 0)
@@ -97,12 +90,12 @@ QString Vox2Wav(const QString& SourceFile, const QString& DestFile) {
                        "VVTools", "Cannot convert %1: it shrank during the conversion.")
                 .arg(SourceFile);
         decoder.Decode(vox.data(), got, wave.data());
-        if (out.write(reinterpret_cast<const char*>(wave.data()), 2 * got) != 2 * got)
-            return writeError.arg(DestFile, out.errorString());
+        if (!out.Write(reinterpret_cast<const char*>(wave.data()), 2 * got))
+            return writeError.arg(DestFile, out.ErrorString());
         remaining -= got;
     }
-    if (!out.commit())
-        return writeError.arg(DestFile, out.errorString());
+    if (!out.Commit())
+        return writeError.arg(DestFile, out.ErrorString());
     return {};
 }
 

@@ -2,6 +2,7 @@
 // administrators who convert folders of telephone messages. The argument forms and the exit
 // status are described in the --help text below.
 
+#include "FileNames.h"
 #include "VVTools.h"
 
 #include <QCommandLineParser>
@@ -74,7 +75,11 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(Tr("files"), Tr("VOX files, or one VOX file and its WAVE name."),
                                  Tr("IN.vox [IN.vox ...] | IN.vox OUT"));
 
-    if (!parser.parse(QCoreApplication::arguments())) {
+    // By their bytes, so that a name that is not UTF-8 still names its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNames::Decode(argv[i]);
+    if (!parser.parse(arguments)) {
         PrintError(parser.errorText());
         return ExitUsage;
     }

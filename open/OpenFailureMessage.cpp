@@ -1,6 +1,7 @@
 #include "OpenFailureMessage.h"
 
 #include "FormControls.h"
+#include "Redaction.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,6 @@ QMessageBox* ShowOpenFailure(QWidget* parent, const QString& reason) {
         QCoreApplication::translate("OpenFailureMessage", "Warning"),
         QCoreApplication::translate("OpenFailureMessage",
                                     "Error opening file or file does not exist"));
-    box->setInformativeText(reason);
+    box->setInformativeText(Redaction::WithoutPasswords(reason));
     return box;
 }

@@ -1,18 +1,22 @@
 #include "VoxDownload.h"
 
-#include "VVTools.h"
+#include "Redaction.h"
 #include "XdgPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 constexpr int MaxRedirects = 5;
-constexpr int StalledTransferMs = 30000;
+// What the network layer may hold for us before it stops reading from the connection.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
 // The address's file name, reduced to characters that cannot leave the cache folder.
 QString CacheFileName(const QUrl& address) {
@@ -30,9 +34,10 @@ QString CacheFileName(const QUrl& address) {
 
 } // namespace
 
-VoxDownload::VoxDownload(const QUrl& address, QWidget* window)
+VoxDownload::VoxDownload(const QUrl& address, QWidget* window, const Limits& limits)
     : QObject(window),
       address_(address),
+      limits_(limits),
       network_(new QNetworkAccessManager(this)),
       progress_(new QProgressDialog(window)) {
     progress_->setObjectName(QStringLiteral("dlgDownload"));
@@ -40,16 +45,14 @@ VoxDownload::VoxDownload(const QUrl& address, QWidget* window)
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(500);
     progress_->setRange(0, 0);
-    progress_->setLabelText(tr("Downloading %1").arg(address.toDisplayString()));
-    connect(progress_, &QProgressDialog::canceled, this, [this] {
-        if (reply_ != nullptr)
-            reply_->abort();
-    });
+    progress_->setLabelText(tr("Downloading %1").arg(Redaction::WithoutPasswords(address.toString())));
+    connect(progress_, &QProgressDialog::canceled, this, &VoxDownload::Cancel);
     // Started from the event loop, so the caller can connect to the signals first.
     QTimer::singleShot(0, this, &VoxDownload::Start);
 }
 
 VoxDownload::~VoxDownload() {
+    *cancelled_ = true;
     delete progress_;
 }
 
@@ -57,81 +60,108 @@ QString VoxDownload::CacheFolder() {
     return XdgPaths::CacheHome() + QStringLiteral("/Corvane Software/Auralis2000");
 }
 
-void VoxDownload::Start() {
-    if (progress_->wasCanceled()) {
-        deleteLater();
-        return;
+void VoxDownload::Cancel() {
+    *cancelled_ = true;
+    if (reply_ != nullptr) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
     }
+    vox_.Discard();
+    progress_->hide();
+    deleteLater();
+}
+
+void VoxDownload::Start() {
+    if (*cancelled_)
+        return;
     const QString scheme = address_.scheme().toLower();
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
         return Fail(tr("Only http and https addresses can be downloaded."));
     if (!QDir().mkpath(CacheFolder()))
         return Fail(tr("The cache folder %1 cannot be created.").arg(CacheFolder()));
-    vox_.setFileName(CacheFolder() + QLatin1Char('/') + CacheFileName(address_));
-    if (!vox_.open(QIODevice::WriteOnly))
-        return Fail(vox_.errorString());
+    voxName_ = CacheFolder() + QLatin1Char('/') + CacheFileName(address_);
+    if (!vox_.Open(voxName_))
+        return Fail(vox_.ErrorString());
 
     QNetworkRequest request(address_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
-    request.setTransferTimeout(StalledTransferMs);
+    request.setTransferTimeout(limits_.stallMs);
     reply_ = network_->get(request);
+    reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &VoxDownload::Receive);
     connect(reply_, &QNetworkReply::finished, this, &VoxDownload::Finish);
 }
 
 void VoxDownload::Receive() {
-    const QByteArray bytes = reply_->readAll();
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (vox_.size() + bytes.size() > VVTools::MaxVoxBytes || announced > VVTools::MaxVoxBytes) {
+    const QByteArray bytes = reply_->readAll();
+    if (vox_.Size() + bytes.size() > limits_.maxBytes || announced > limits_.maxBytes) {
         refusal_ = tr("The file is larger than a VOX file can be.");
         reply_->abort();
         return;
     }
-    if (vox_.write(bytes) != bytes.size()) {
-        refusal_ = vox_.errorString();
+    if (!vox_.Write(bytes)) {
+        refusal_ = vox_.ErrorString();
         reply_->abort();
         return;
     }
     // Reported here rather than through the reply's progress signal, which Qt holds back for
     // the first tenth of a second and so never sends for a transfer that stalls early.
     progress_->setLabelText(tr("Downloading %1\n%2 KB received")
-                                .arg(address_.toDisplayString())
-                                .arg(vox_.size() / 1024));
+                                .arg(Redaction::WithoutPasswords(address_.toString()))
+                                .arg(vox_.Size() / 1024));
     if (announced > 0) {
         progress_->setMaximum(static_cast<int>(announced / 1024));
-        progress_->setValue(static_cast<int>(vox_.size() / 1024));
+        progress_->setValue(static_cast<int>(vox_.Size() / 1024));
     }
 }
 
 void VoxDownload::Finish() {
-    const bool cancelled = progress_->wasCanceled();
     const QNetworkReply::NetworkError error = reply_->error();
     const QString errorText = reply_->errorString();
     reply_->deleteLater();
     reply_ = nullptr;
-    progress_->hide();
-    if (cancelled) {
-        deleteLater();
-        return;
-    }
     if (!refusal_.isEmpty())
         return Fail(refusal_);
+    // The transfer timeout aborts the reply as a cancel would; only the typist cancels here.
+    if (error == QNetworkReply::OperationCanceledError)
+        return Fail(tr("The server did not answer in time."));
     if (error != QNetworkReply::NoError)
-        return Fail(errorText);
-    if (!vox_.commit())
-        return Fail(vox_.errorString());
-    const QString wave = VVTools::WaveNameFor(vox_.fileName());
-    const QString reason = VVTools::Vox2Wav(vox_.fileName(), wave);
-    QFile::remove(vox_.fileName());
-    if (!reason.isEmpty())
-        return Fail(reason);
-    Q_EMIT Converted(wave);
-    deleteLater();
+        return Fail(Redaction::WithoutPasswords(errorText));
+    if (!vox_.Commit())
+        return Fail(vox_.ErrorString());
+    Convert();
+}
+
+void VoxDownload::Convert() {
+    progress_->setLabelText(tr("Converting %1").arg(Redaction::WithoutPasswords(address_.toString())));
+    const QString vox = voxName_;
+    const QString wave = VVTools::WaveNameFor(vox);
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wave] {
+        if (*cancelled_)
+            return;
+        progress_->hide();
+        const QString reason = watcher->result();
+        if (!reason.isEmpty())
+            return Fail(reason);
+        Q_EMIT Converted(wave);
+        deleteLater();
+    });
+    // The thread removes the downloaded VOX file itself, also when this object is gone by then.
+    watcher->setFuture(QtConcurrent::run([vox, wave, cancelled = cancelled_] {
+        const QString reason = VVTools::Vox2Wav(vox, wave, cancelled.get());
+        QFile::remove(vox);
+        return reason;
+    }));
 }
 
 void VoxDownload::Fail(const QString& reason) {
+    vox_.Discard();
     progress_->hide();
     Q_EMIT Failed(reason);
     deleteLater();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AtomicFile.h"
+#include "VVTools.h"
+
 #include <QObject>
-#include <QSaveFile>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -10,20 +14,33 @@ class QProgressDialog;
 class QWidget;
 
 // Fetches a VOX file from an http or https address into the per-user cache folder, showing a
-// progress dialog the typist can cancel, then converts it to WAVE there. Runs on the GUI thread
-// without blocking it. Exactly one of Converted and Failed follows, or neither after a cancel;
-// then the object deletes itself. Nothing partial is ever left in the cache: the download goes to
-// a temporary file that is discarded unless complete.
+// progress dialog the typist can cancel, then converts it to WAVE there on a worker thread while
+// the dialog stays up (Cancel works then too). Runs on the GUI thread without blocking it; the
+// data goes to disk as it arrives, so memory stays small whatever the size. Exactly one of
+// Converted and Failed follows, or neither after a cancel; then the object deletes itself.
+// Nothing partial is ever left in the cache.
 class VoxDownload : public QObject {
     Q_OBJECT
 
 public:
-    // Starts at once. window parents the progress dialog and may be null.
-    VoxDownload(const QUrl& address, QWidget* window);
+    struct Limits {
+        // Larger downloads are refused as they arrive.
+        qint64 maxBytes = VVTools::MaxVoxBytes;
+        // A transfer that receives nothing for this long ends as a server that did not answer.
+        int stallMs = 30000;
+    };
+
+    // Starts from the event loop. window parents the progress dialog and may be null.
+    VoxDownload(const QUrl& address, QWidget* window, const Limits& limits);
+    VoxDownload(const QUrl& address, QWidget* window) : VoxDownload(address, window, Limits()) {}
     ~VoxDownload() override;
 
     // $XDG_CACHE_HOME/Corvane Software/Auralis2000
     static QString CacheFolder();
+
+    // Stops at once, quietly: no signal follows, nothing is left in the cache (a conversion
+    // already running finishes discarding its work on its thread), and the object deletes itself.
+    void Cancel();
 
 Q_SIGNALS:
     void Converted(const QString& waveFile);
@@ -33,12 +50,17 @@ private:
     void Start();
     void Receive();
     void Finish();
+    void Convert();
     void Fail(const QString& reason);
 
     QUrl address_;
-    QSaveFile vox_;
+    Limits limits_;
+    AtomicFile vox_;
+    QString voxName_;
     QNetworkAccessManager* network_;
     QNetworkReply* reply_ = nullptr;
     QProgressDialog* progress_;
     QString refusal_;
+    // Shared with the conversion's thread, which may outlive this object.
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -29,6 +29,8 @@ QString OpenDialogFolder() {
 }
 
 void OpenName(const QString& name, OpeningContext& context) {
+    if (context.download)
+        context.download->Cancel();
     if (NameRules::IsVoxName(name))
         ConvertVoxAndOpen(context);
     else
@@ -71,6 +73,7 @@ void ConvertVoxAndOpen(OpeningContext& context) {
     const QString name = context.cmndlg.FileName;
     if (NameRules::IsWebAddress(name)) {
         auto* download = new VoxDownload(QUrl(name), context.window);
+        context.download = download;
         QObject::connect(download, &VoxDownload::Converted, download,
                          [&context](const QString& wave) { context.WriteFileBox(wave); });
         QObject::connect(download, &VoxDownload::Failed, download,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 class CommonDialog;
 class QWidget;
+class VoxDownload;
 
 // The opening routines. Every way of opening a dictation file hands its name over through the
 // current file name slot (the common dialog's FileName) and ends by writing a name into the main
@@ -20,6 +22,9 @@ struct OpeningContext {
     std::function<void(const QString& reason)> ReportFailure;
     // Parent of the dialogs the routines show.
     QWidget* window = nullptr;
+    // The download of a web VOX file still under way; opening any other name cancels it, so the
+    // newest open always wins.
+    QPointer<VoxDownload> download;
 };
 
 // The Open File dialog's filter and its selected pair ("Vox Files (*.vox)").
@@ -45,7 +50,8 @@ void ShowOpenUrlDialog(OpeningContext& context);
 
 // Converts the VOX file named in the slot to WAVE beside it and opens the WAVE file; a failed
 // conversion is reported and opens nothing. A VOX file on the web is downloaded into the per-user
-// cache first and converted there; that finishes later, without blocking.
+// cache first and converted there; that finishes later, without blocking, unless another name is
+// opened meanwhile.
 void ConvertVoxAndOpen(OpeningContext& context);
 
 } // namespace mod_AuralisAPI

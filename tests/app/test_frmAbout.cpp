@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +131,8 @@ private Q_SLOTS:
             << true;
         QTest::newRow("tools location without the program")
             << "[SOFTWARE\\Microsoft\\Shared Tools Location]\nMSINFO=%2\n" << QString() << false;
+        // A FIFO in place of the file is never opened (it would wait for a writer forever).
+        QTest::newRow("the file is a FIFO") << "<fifo>" << "hardinfo" << true;
     }
     void sysInfo() {
         QFETCH(QString, registry);
@@ -138,7 +141,9 @@ private Q_SLOTS:
         QString marker = dir_.filePath(QStringLiteral("started"));
         if (!program.isEmpty())
             marker = MarkerProgram(bin_ + QLatin1Char('/') + program);
-        if (!registry.isEmpty())
+        if (registry == QStringLiteral("<fifo>"))
+            QCOMPARE(mkfifo(QFile::encodeName(registry_).constData(), 0600), 0);
+        else if (!registry.isEmpty())
             WriteText(registry_,
                       registry.replace("%1", bin_ + "/" + program).replace("%2", bin_).toUtf8());
         frmAbout about(nullptr);

@@ -263,14 +263,17 @@ void TestMediaPlayer::loadReportsLengthAndSignals() {
 void TestMediaPlayer::seekLandsOnTarget_data() {
     QTest::addColumn<double>("target");
     QTest::addColumn<double>("expected");
-    QTest::newRow("inside") << 6.25 << 6.25;
-    QTest::newRow("before the start") << -3.0 << 0.0;
-    QTest::newRow("past the end") << 25.0 << 10.0;
+    QTest::addColumn<double>("played");
+    QTest::newRow("inside") << 6.25 << 6.25 << 3.75;
+    QTest::newRow("before the start") << -3.0 << 0.0 << 10.0;
+    // The end reached by a seek is the end: playing starts again from the beginning.
+    QTest::newRow("past the end") << 25.0 << 10.0 << 10.0;
 }
 
 void TestMediaPlayer::seekLandsOnTarget() {
     QFETCH(double, target);
     QFETCH(double, expected);
+    QFETCH(double, played);
     const QString output = m_dir.filePath(QStringLiteral("from-%1.wav").arg(target));
     auto player = RecordingPlayer(output);
     QVERIFY(Load(*player, m_tone));
@@ -283,13 +286,14 @@ void TestMediaPlayer::seekLandsOnTarget() {
     QVERIFY(std::abs(player->CurrentPosition() - expected) <= 0.020);
 
     // What plays from there is the rest of the file, to within 20 ms.
+    ends.clear();
     player->Play();
     QVERIFY(ends.wait(WaitMs));
     player.reset();
     const Pcm pcm = ReadPcm(output);
     QVERIFY(pcm.sampleRate > 0);
-    const double played = double(pcm.samples.size()) / pcm.sampleRate;
-    QVERIFY2(std::abs(played - (10.0 - expected)) <= 0.020, qPrintable(QString::number(played)));
+    const double seconds = double(pcm.samples.size()) / pcm.sampleRate;
+    QVERIFY2(std::abs(seconds - played) <= 0.020, qPrintable(QString::number(seconds)));
 }
 
 void TestMediaPlayer::rateReachesEngine_data() {

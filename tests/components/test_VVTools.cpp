@@ -1,16 +1,21 @@
+#include "FileNames.h"
 #include "VVTools.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace {
@@ -33,8 +38,11 @@ QMap<QString, QByteArray> Snapshot(const QString& dir) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
         entries.insert(QDir(dir).relativeFilePath(path),
-                       it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFile(path));
+                       info.isDir()    ? QByteArray("<folder>")
+                       : info.isFile() ? ReadFile(path)
+                                       : QByteArray("<special>"));
     }
     return entries;
 }
@@ -199,6 +207,16 @@ private Q_SLOTS:
         QTest::newRow("destination links to the source") << "memo.vox"
                                                          << "link.wav"
                                                          << "memo.vox";
+        // Opening a FIFO would wait for a writer forever; replacing one would break its users.
+        QTest::newRow("source is a FIFO") << "fifo.vox"
+                                          << "old.wav"
+                                          << "fifo.vox";
+        QTest::newRow("destination is a FIFO") << "memo.vox"
+                                               << "fifo.vox"
+                                               << "fifo.vox";
+        QTest::newRow("destination links to a FIFO") << "memo.vox"
+                                                     << "fifolink.wav"
+                                                     << "fifolink.wav";
     }
 
     void failureLeavesFilesUntouched() {
@@ -211,6 +229,10 @@ private Q_SLOTS:
         WriteFile(dir.filePath(QStringLiteral("plain.txt")), "not a folder");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         QVERIFY(QFile::link(QStringLiteral("memo.vox"), dir.filePath(QStringLiteral("link.wav"))));
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.vox"))).constData(), 0600),
+                 0);
+        QVERIFY(QFile::link(QStringLiteral("fifo.vox"),
+                            dir.filePath(QStringLiteral("fifolink.wav"))));
         const QMap<QString, QByteArray> before = Snapshot(dir.path());
 
         const QString error = VVTools::Vox2Wav(dir.filePath(source), dir.filePath(dest));
@@ -239,6 +261,55 @@ private Q_SLOTS:
 
         QVERIFY2(error.contains(dir.filePath(QStringLiteral("memo.wav"))), qPrintable(error));
         QCOMPARE(Snapshot(dir.path()), before);
+    }
+
+    // A full disk: the cause is named, and nothing is left on it.
+    void fullDiskSaysSo() {
+        QTemporaryDir small;
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                              QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                              QStringLiteral("tmpfs"), small.path()});
+        if (!mount.waitForFinished() || mount.exitCode() != 0)
+            QSKIP("mounting a small file system needs root");
+        const auto unmount = qScopeGuard([&small] {
+            QProcess::execute(QStringLiteral("umount"), {small.path()});
+        });
+        const QString source = m_dir.filePath(QStringLiteral("long.vox"));
+        WriteFile(source, QByteArray(100000, '3'));
+        const QString error =
+            VVTools::Vox2Wav(source, small.filePath(QStringLiteral("long.wav")));
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(Snapshot(small.path()), (QMap<QString, QByteArray>{}));
+    }
+
+    // Names are bytes: one that is not UTF-8 converts into the WAVE name with the same bytes.
+    void namesThatAreNotUtf8_data() {
+        QTest::addColumn<QByteArray>("voxName");
+        QTest::addColumn<QByteArray>("waveName");
+        QTest::newRow("bytes of no encoding") << QByteArray("\xff\xfe" "bad.vox")
+                                              << QByteArray("\xff\xfe" "bad.wav");
+        QTest::newRow("Latin-1") << QByteArray("\xe9t\xe9.VOX") << QByteArray("\xe9t\xe9.wav");
+    }
+    void namesThatAreNotUtf8() {
+        QFETCH(QByteArray, voxName);
+        QFETCH(QByteArray, waveName);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        QFile vox;
+        const QByteArray voxPath = folder + voxName;
+        const QByteArray wavePath = folder + waveName;
+        const int descriptor = open(voxPath.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(descriptor >= 0);
+        QVERIFY(vox.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        vox.write(QByteArray(10, '\x11'));
+        vox.close();
+
+        const QString source = FileNames::Decode(voxPath);
+        QCOMPARE(VVTools::Vox2Wav(source, VVTools::WaveNameFor(source)), QString());
+        struct stat wave {};
+        QCOMPARE(stat(wavePath.constData(), &wave), 0);
+        QCOMPARE(qint64(wave.st_size), 44 + 20);
     }
 
     void refusesOversizedSource() {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,9 @@ private Q_SLOTS:
         LoopbackHttpServer::Options stall;
         stall.stallAfter = 1000;
         server_.Serve(QStringLiteral("/d/stall.vox"), vox_, stall);
+        LoopbackHttpServer::Options endless;
+        endless.endless = true;
+        server_.Serve(QStringLiteral("/d/endless.vox"), QByteArray(64 * 1024, '\x17'), endless);
     }
     void init() {
         opening_.Clear();
@@ -91,6 +96,49 @@ private Q_SLOTS:
         QVERIFY(opening_.fileBox.isEmpty());
         QVERIFY(opening_.failures.isEmpty());
         QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    // A download that would finish after another name was opened must not replace it.
+    void newestOpenWins() {
+        Open(QStringLiteral("/d/memo.vox"));
+        OpenTypedName(QStringLiteral("/d/local.wav"), opening_.context);
+        QTRY_VERIFY(window_.findChildren<VoxDownload*>().isEmpty());
+        QCOMPARE(opening_.fileBox, QStringList{"/d/local.wav"});
+        QVERIFY(opening_.failures.isEmpty());
+        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    // A reply without a length that never ends stops at the size limit, leaving nothing.
+    void endlessReplyStopsAtTheLimit() {
+        auto* download = new VoxDownload(server_.Url(QStringLiteral("/d/endless.vox")), &window_,
+                                         VoxDownload::Limits{1000000, 30000});
+        QSignalSpy failed(download, &VoxDownload::Failed);
+        QVERIFY(failed.wait(20000));
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("larger")),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    void silentServerDidNotAnswerInTime() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto* download = new VoxDownload(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/memo.vox").arg(silent.serverPort())),
+            &window_, VoxDownload::Limits{VVTools::MaxVoxBytes, 200});
+        QSignalSpy failed(download, &VoxDownload::Failed);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("The server did not answer in time."));
+        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    void passwordsAreNotShown() {
+        QUrl address = server_.Url(QStringLiteral("/d/missing.vox"));
+        address.setUserInfo(QStringLiteral("ann:secret"));
+        OpenTypedName(address.toString(), opening_.context);
+        QTRY_COMPARE_WITH_TIMEOUT(opening_.failures.size(), 1, 20000);
+        QVERIFY2(!opening_.failures.first().contains(QStringLiteral("secret")),
+                 qPrintable(opening_.failures.first()));
     }
 
     void unreachableAddressFails() {

@@ -171,13 +171,16 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
             }
         }
     }
-    headers << "Content-Length: " + QByteArray::number(body.size()) << "Connection: close";
+    const bool served = entry != m_entries.constEnd() && code != 302;
+    const bool endless = served && entry->options.endless && method != "HEAD";
+    if (!endless)
+        headers << "Content-Length: " + QByteArray::number(body.size());
+    headers << "Connection: close";
 
     QByteArray response = StatusLine(code) + "\r\n";
     for (const QByteArray& header : std::as_const(headers))
         response += header + "\r\n";
     response += "\r\n";
-    const bool served = entry != m_entries.constEnd() && code != 302;
     const qint64 cutAfter = served ? entry->options.cutAfter : -1;
     const qint64 stallAfter = served ? entry->options.stallAfter : -1;
     if (method != "HEAD") {
@@ -185,6 +188,14 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
         response += sent >= 0 ? body.left(sent) : body;
     }
     socket->write(response);
+    if (endless && !body.isEmpty()) {
+        // Topped up whenever most of it has gone out, so memory stays small on both sides.
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, body] {
+            if (socket->bytesToWrite() < body.size())
+                socket->write(body);
+        });
+        return;
+    }
     // Sends what was written, then closes; a stalled answer keeps the connection open until the
     // client gives up or the server ends.
     if (stallAfter < 0 || method == "HEAD")

@@ -39,6 +39,9 @@ public:
         // When >= 0, that many bytes of the body are sent and then nothing more, with the
         // connection left open: a transfer that hangs.
         qint64 stallAfter = -1;
+        // Sends the body again and again, without Content-Length, until the client goes: a
+        // reply that never ends.
+        bool endless = false;
         QByteArray contentType = "application/octet-stream";
     };
 
