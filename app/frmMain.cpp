@@ -52,7 +52,7 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MediaPlayer_(player),
       opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
-               [this](const QString& reason) { ShowOpenFailure(this, reason); }, this, {}} {
+               [this](const QString& reason) { ReportOpenFailure(reason); }, this, {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
@@ -65,6 +65,8 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     connect(WinHook_, &WinHook::Notice, this, &frmMain::WinHook_Notice);
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
+    // A fixed single border: the size the controls need, no resizing and no maximising.
+    setFixedSize(sizeHint());
     LoadProfileSettings();
     mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
 }
@@ -175,12 +177,12 @@ void frmMain::BuildMenus() {
             [this] { OpenWebLink(QStringLiteral("/support")); });
     AddLine(help, "mnuHelpLine2");
     connect(AddItem(help, "mnuAbout", tr("&About")), &QAction::triggered, this,
-            [this] { (new frmAbout(this))->show(); });
+            &frmMain::ShowAbout);
 }
 
 void frmMain::ConnectPlayer() {
     MediaPlayerControl* player = MediaPlayer_;
-    connect(player, &MediaPlayerControl::Error, this, [this] { ShowOpenFailure(this); });
+    connect(player, &MediaPlayerControl::Error, this, [this] { ReportOpenFailure({}); });
     connect(player, &MediaPlayerControl::PlayStateChanged, this, &frmMain::UpdateTitleProgress);
     connect(player, &MediaPlayerControl::EndOfStream, this, &frmMain::UpdateTitleProgress);
     connect(player, &MediaPlayerControl::OpenStateChanged, this, &frmMain::SendSelectedRate);
@@ -222,6 +224,13 @@ void frmMain::RunHotkey(qint32 virtualKey) {
     HotkeyDispatch::RunHotkey(virtualKey, *MediaPlayer_, RewindSeconds_, FastForwardSeconds_);
 }
 
+void frmMain::ReportOpenFailure(const QString& reason) {
+    // From the event loop: a failure found while the window is still being built (a bad file on
+    // the command line) is then shown over the window, once that is on the screen.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { ShowOpenFailure(this, reason); }, Qt::QueuedConnection);
+}
+
 void frmMain::WriteFileBox(const QString& name) {
     txtFileName_->setText(Redaction::WithoutPasswords(name));
     MediaPlayer_->SetFileName(name);
@@ -235,10 +244,28 @@ void frmMain::OpenWebLink(const QString& path) {
     QDesktopServices::openUrl(QUrl(MakerWebSite + path));
 }
 
+// One box of each at a time: a second would show (and could store) amounts older than the first.
 void frmMain::ShowProfileSettings() {
-    auto* dialog = new frmProfile(this);
-    connect(dialog, &frmProfile::ProfileSaved, this, &frmMain::ReadAmounts);
-    dialog->show();
+    if (!ShowAgain(profile_)) {
+        profile_ = new frmProfile(this);
+        connect(profile_, &frmProfile::ProfileSaved, this, &frmMain::ReadAmounts);
+        profile_->show();
+    }
+}
+
+void frmMain::ShowAbout() {
+    if (!ShowAgain(about_)) {
+        about_ = new frmAbout(this);
+        about_->show();
+    }
+}
+
+bool frmMain::ShowAgain(QWidget* form) {
+    if (form == nullptr || !form->isVisible())
+        return false;
+    form->raise();
+    form->activateWindow();
+    return true;
 }
 
 void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {

@@ -4,6 +4,7 @@
 #include "mod_AuralisAPI.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class MediaPlayerControl;
 class QComboBox;
@@ -13,6 +14,8 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class WinHook;
+class frmAbout;
+class frmProfile;
 
 // The main window: the file box, the rate list, the player and the menus. Creating it is the
 // whole start-up: it reads the typist's amounts, then opens what the command line names.
@@ -49,6 +52,10 @@ private:
     void SendSelectedRate();
     void OpenWebLink(const QString& path);
     void ShowProfileSettings();
+    void ShowAbout();
+    // Raises and activates form when it is shown; false when there is none to show.
+    static bool ShowAgain(QWidget* form);
+    void ReportOpenFailure(const QString& reason);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
     void WinHook_Notice(const QString& text);
 
@@ -66,4 +73,6 @@ private:
     QTimer* tmrTitle_ = nullptr;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
+    QPointer<frmProfile> profile_;
+    QPointer<frmAbout> about_;
 };

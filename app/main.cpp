@@ -48,7 +48,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/auralis/Auralis2000.svg")));
 
     frmMain window(new MediaPlayer, NameRules::CommandLineText(arguments));
-    window.adjustSize();
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "XdgPaths.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <cmath>
 #include <limits>
@@ -28,13 +29,25 @@ QString GetSettingValue(const QString& application, const QString& section, cons
 
 bool SaveSettingValue(const QString& application, const QString& section, const QString& key,
                       const QString& value) {
+    return SaveSettingValues(application, section, {{key, value}});
+}
+
+bool SaveSettingValues(const QString& application, const QString& section,
+                       const QList<QPair<QString, QString>>& values) {
+    // One write of the whole file (QSettings replaces it atomically): all values or none.
     QSettings store(StoreFile(application), QSettings::IniFormat);
-    store.setValue(Address(section, key), value);
+    for (const auto& [key, value] : values)
+        store.setValue(Address(section, key), value);
     store.sync();
     return store.status() == QSettings::NoError;
 }
 
 std::optional<qint32> ToWholeSeconds(const QString& text) {
+    // Digits with at most one point: no sign, no exponent, no words such as "inf".
+    static const QRegularExpression plainNumber(
+        QStringLiteral("\\A\\s*([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*\\z"));
+    if (!plainNumber.match(text).hasMatch())
+        return std::nullopt;
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))

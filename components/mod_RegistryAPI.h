@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -10,7 +12,7 @@ namespace mod_RegistryAPI {
 inline const QString ApplicationName = QStringLiteral("Corvane Software");
 inline const QString SectionName = QStringLiteral("Auralis2000");
 
-// The typist's two amounts, whole seconds within the 32-bit range.
+// The typist's two amounts, whole seconds from 0 within the 32-bit range.
 inline const QString FastForwardKey = QStringLiteral("FF Setting");
 inline const QString RewindKey = QStringLiteral("RW Setting");
 inline const QString DefaultAmount = QStringLiteral("4");
@@ -24,8 +26,14 @@ QString GetSettingValue(const QString& application, const QString& section, cons
 bool SaveSettingValue(const QString& application, const QString& section, const QString& key,
                       const QString& value);
 
+// Stores all the texts in one write of the file: afterwards either all are stored or, when false
+// is returned, none.
+bool SaveSettingValues(const QString& application, const QString& section,
+                       const QList<QPair<QString, QString>>& values);
+
 // A stored amount as whole seconds, rounded to the nearest with halves to the even one ("2.5" -> 2,
-// "3.5" -> 4); nothing for a text that is empty, not a number or outside the 32-bit range.
+// "3.5" -> 4); nothing for a text that is not digits with at most one point (blanks around
+// allowed), so nothing for an empty text, a sign, an exponent or words, nor past 2147483647.
 std::optional<qint32> ToWholeSeconds(const QString& text);
 
 // The amount stored under key, or the default 4 when the stored text does not convert.

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QTimer>
 
 namespace {
@@ -77,6 +79,8 @@ void frmProfile::BuildControls() {
     tabs->setObjectName(QStringLiteral("tabTypistPlayerSettings"));
     tabs->setFont(Twips::FormFont(QStringLiteral("MS Sans Serif")));
     tabs->setGeometry(Twips::Rect(120, 120, 5655, 3135));
+    // One tab: its header is no stop of the keyboard's way through the dialog.
+    tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     auto* page = new QWidget(tabs);
     tabs->addTab(page, tr("Typist Player Settings"));
 
@@ -121,30 +125,39 @@ void frmProfile::BuildControls() {
 }
 
 void frmProfile::LoadAmounts() {
-    using namespace mod_RegistryAPI;
-    txtFastForwardAmount_->setText(
-        GetSettingValue(ApplicationName, SectionName, FastForwardKey, DefaultAmount));
-    txtRewindAmount_->setText(
-        GetSettingValue(ApplicationName, SectionName, RewindKey, DefaultAmount));
+    ShowAmount(*txtFastForwardAmount_, mod_RegistryAPI::FastForwardKey);
+    ShowAmount(*txtRewindAmount_, mod_RegistryAPI::RewindKey);
     cmdApply_->setEnabled(false);
     txtRewindAmount_->setFocus();
+}
+
+void frmProfile::ShowAmount(QLineEdit& box, const QString& key) {
+    using namespace mod_RegistryAPI;
+    // The stored text as typed, unless it is not the amount in force (a hand-edited value that
+    // counts as 4, or one too long for the box): then the amount in force, shown whole.
+    QString text = GetSettingValue(ApplicationName, SectionName, key, DefaultAmount);
+    if (!ToWholeSeconds(text) || text.size() > AmountMaxLength) {
+        text = QString::number(ReadAmount(key));
+        box.setMaxLength(std::max<int>(AmountMaxLength, static_cast<int>(text.size())));
+    }
+    box.setText(text);
 }
 
 bool frmProfile::SaveProfile() {
     using namespace mod_RegistryAPI;
     if (!ToWholeSeconds(txtRewindAmount_->text())) {
-        ShowProblem(tr("The rewind amount must be a whole number of seconds."));
+        ShowProblem(tr("The rewind amount must be a number of seconds from 0 up, in digits (a "
+                       "fraction counts as the nearest whole second)."));
         return false;
     }
     if (!ToWholeSeconds(txtFastForwardAmount_->text())) {
-        ShowProblem(tr("The fast forward amount must be a whole number of seconds."));
+        ShowProblem(tr("The fast forward amount must be a number of seconds from 0 up, in digits "
+                       "(a fraction counts as the nearest whole second)."));
         return false;
     }
-    const bool stored =
-        SaveSettingValue(ApplicationName, SectionName, FastForwardKey,
-                         txtFastForwardAmount_->text()) &&
-        SaveSettingValue(ApplicationName, SectionName, RewindKey, txtRewindAmount_->text());
-    if (!stored) {
+    if (!SaveSettingValues(ApplicationName, SectionName,
+                           {{FastForwardKey, txtFastForwardAmount_->text()},
+                            {RewindKey, txtRewindAmount_->text()}})) {
         ShowProblem(tr("The amounts could not be stored in the settings file."));
         return false;
     }

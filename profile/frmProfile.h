@@ -29,6 +29,7 @@ protected:
 private:
     void BuildControls();
     void LoadAmounts();
+    void ShowAmount(QLineEdit& box, const QString& key);
     void ShowProblem(const QString& text);
 
     QLineEdit* txtRewindAmount_ = nullptr;

@@ -220,12 +220,40 @@ private Q_SLOTS:
         auto* player = new FakeMediaPlayer;
         frmMain window(player, QString());
         Q_EMIT player->Error();
-        auto* box = window.findChild<QMessageBox*>();
-        QVERIFY(box);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox*>()) != nullptr);
         QCOMPARE(box->text(), QStringLiteral("Error opening file or file does not exist"));
         QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    }
+
+    // A bad file on the command line is found while the window is built; the message waits for
+    // the window and stands over it.
+    void startUpFailureIsShownOverTheWindow() {
+        QTemporaryDir dir;
+        frmMain window(new FakeMediaPlayer, dir.filePath(QStringLiteral("missing.vox")));
+        QVERIFY(!window.findChild<QMessageBox*>());
+        window.move(300, 200);
+        window.show();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox*>()) != nullptr && box->isVisible());
+        QVERIFY((box->frameGeometry().center() - window.frameGeometry().center())
+                    .manhattanLength() < 10);
+    }
+
+    void windowHasAFixedSize() {
+        frmMain window(new FakeMediaPlayer, QString());
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
+    void aboutBoxOnceAtATime() {
+        frmMain window(new FakeMediaPlayer, QString());
+        window.show();
+        Item(window, "mnuAbout")->trigger();
+        Item(window, "mnuAbout")->trigger();
+        QCOMPARE(window.findChildren<QDialog*>().size(), 1);
     }
 
     void openDialogCancelShowsNothing() {

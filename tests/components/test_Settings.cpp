@@ -59,7 +59,12 @@ private Q_SLOTS:
         QTest::newRow("half up to even") << "3.5" << true << 4;
         QTest::newRow("below half") << "2.4" << true << 2;
         QTest::newRow("zero") << "0" << true << 0;
-        QTest::newRow("negative") << "-3" << true << -3;
+        QTest::newRow("negative") << "-3" << false << 0;
+        QTest::newRow("smallest 32-bit") << "-2147483648" << false << 0;
+        QTest::newRow("minus zero") << "-0" << false << 0;
+        QTest::newRow("plus sign") << "+3" << false << 0;
+        QTest::newRow("exponent") << "1e1" << false << 0;
+        QTest::newRow("fraction only") << ".6" << true << 1;
         QTest::newRow("blanks around") << " 12 " << true << 12;
         QTest::newRow("largest") << "2147483647" << true << 2147483647;
         QTest::newRow("empty") << "" << false << 0;

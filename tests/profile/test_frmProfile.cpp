@@ -128,8 +128,36 @@ private Q_SLOTS:
         QCOMPARE(main_->FastForwardSeconds(), 7);
     }
 
-    void notANumberIsRefused() {
-        Retype("txtFastForwardAmount", QStringLiteral("ab"));
+    // The boxes show the amounts in force, whatever a hand-edited settings file holds.
+    void boxesShowTheAmountsInForce_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("as typed") << "2.5" << "2.5";
+        QTest::newRow("beyond 32 bits counts as 4") << "99999999999" << "4";
+        QTest::newRow("negative counts as 4") << "-5" << "4";
+        QTest::newRow("longer than the box") << "123456" << "123456";
+    }
+    void boxesShowTheAmountsInForce() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QVERIFY(SaveSettingValue(ApplicationName, SectionName, RewindKey, stored));
+        dialog_->close();
+        QTRY_VERIFY(dialog_.isNull());
+        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        dialog_ = main_->findChild<frmProfile*>();
+        QVERIFY(dialog_);
+        QCOMPARE(Box("txtRewindAmount")->text(), shown);
+    }
+
+    void amountsThatAreNotSecondsAreRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "ab";
+        QTest::newRow("negative") << "-9";
+        QTest::newRow("exponent") << "1e1";
+    }
+    void amountsThatAreNotSecondsAreRefused() {
+        QFETCH(QString, typed);
+        Retype("txtFastForwardAmount", typed);
         Button("cmdOK")->click();
         auto* box = dialog_->findChild<QMessageBox*>();
         QVERIFY(box);
@@ -138,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(Stored(FastForwardKey), QStringLiteral("absent"));
         QCOMPARE(Stored(RewindKey), QStringLiteral("absent"));
         QCOMPARE(main_->FastForwardSeconds(), 4);
+    }
+
+    // Rewind, fast forward, OK, Cancel, Apply, and round again.
+    void tabOrder() {
+        Retype("txtRewindAmount", QStringLiteral("5"));
+        const QStringList expected{"txtFastForwardAmount", "cmdOK", "cmdCancel", "cmdApply",
+                                   "txtRewindAmount"};
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // Only one dialog at a time: a second Profile Settings brings the open one forward.
+    void oneDialogAtATime() {
+        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        QCOMPARE(main_->findChildren<frmProfile*>().size(), 1);
     }
 
     void activatingTheMainWindowReturnsToTheDialog() {
