@@ -32,7 +32,16 @@ bool PlayerOptions::IsValidVolume(const QString& text) {
 }
 
 bool PlayerOptions::IsValidAudioOutput(const QString& text) {
+    // Only outputs that play to a sound device: others (such as "pcm") write files, and a
+    // hand-edited setting must not make the player write into the working folder.
+    static const QStringList deviceDrivers{
+        QStringLiteral("pulse"), QStringLiteral("pipewire"), QStringLiteral("alsa"),
+        QStringLiteral("jack"),  QStringLiteral("sdl"),      QStringLiteral("openal"),
+        QStringLiteral("oss"),   QStringLiteral("sndio")};
     static const QRegularExpression pattern(
-        QStringLiteral("\\A[A-Za-z0-9_-]+(/[^\\x00-\\x1f\\x7f]+)?\\z"));
-    return text.size() <= 256 && pattern.match(text).hasMatch();
+        QStringLiteral("\\A([A-Za-z0-9_-]+)(/[^\\x00-\\x1f\\x7f]+)?\\z"));
+    if (text == AutoOutput || text == NullOutput)
+        return true;
+    const QRegularExpressionMatch match = pattern.match(text);
+    return text.size() <= 256 && match.hasMatch() && deviceDrivers.contains(match.captured(1));
 }

@@ -27,7 +27,8 @@ struct PlayerOptions {
 
     // Whole number text within MinVolume..MaxVolume.
     static bool IsValidVolume(const QString& text);
-    // "auto", "null", or a driver name of letters, digits, '-' and '_', optionally followed by '/'
-    // and a device name of printable characters; at most 256 characters.
+    // "auto", "null", or the name of an output that plays to a sound device (pulse, pipewire,
+    // alsa, jack, sdl, openal, oss, sndio), optionally followed by '/' and a device name of
+    // printable characters; at most 256 characters.
     static bool IsValidAudioOutput(const QString& text);
 };

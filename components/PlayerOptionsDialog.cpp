@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -34,7 +35,10 @@ PlayerOptionsDialog::PlayerOptionsDialog(const PlayerOptions& options, QWidget* 
     volumeRow->addWidget(sldVolume, 1);
     volumeRow->addWidget(spnVolume);
     auto* form = new QFormLayout;
-    form->addRow(tr("&Volume:"), volumeRow);
+    auto* lblVolume = new QLabel(tr("&Volume:"), this);
+    lblVolume->setObjectName(QStringLiteral("lblVolume"));
+    lblVolume->setBuddy(spnVolume);
+    form->addRow(lblVolume, volumeRow);
     form->addRow(tr("&Audio output:"), cmbAudioOutput);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

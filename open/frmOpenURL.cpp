@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <limits>
 
 namespace {
+
+// The longest name typed or pasted that is opened.
+constexpr int MaxNameLength = 32767;
 
 QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
     return FormControls::AddButton(parent, objectName, caption, Twips::Rect(left, 1680, 1215, 350));
@@ -57,8 +62,17 @@ void frmOpenURL::BuildControls() {
     setTabOrder(cmdCancel, cmdOK);
     cmbOpenURL_->setFocus();
 
+    // Longer texts than any name are taken in whole and refused, rather than cut and opened.
+    cmbOpenURL_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        mod_AuralisAPI::OpenTypedName(cmbOpenURL_->currentText(), context_);
+        const QString text = cmbOpenURL_->currentText();
+        if (text.size() > MaxNameLength) {
+            FormControls::ShowMessage(
+                this, "msgNameTooLong", QMessageBox::Warning, windowTitle(),
+                tr("This name is too long to open: at most %L1 characters.").arg(MaxNameLength));
+            return;
+        }
+        mod_AuralisAPI::OpenTypedName(text, context_);
         close();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);

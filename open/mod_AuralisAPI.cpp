@@ -21,11 +21,16 @@ const QString OpenFilter = QStringLiteral(
 
 namespace {
 
+// The first of these that exists: the program's folder + /Downloads, the typist's Downloads
+// folder, the home folder.
 QString OpenDialogFolder() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Downloads");
-    if (QDir(beside).exists())
-        return beside;
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QStringList candidates{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Downloads"),
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    return QDir::homePath();
 }
 
 void OpenName(const QString& name, OpeningContext& context) {

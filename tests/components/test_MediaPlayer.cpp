@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSlider>
@@ -562,13 +563,13 @@ void TestMediaPlayer::pitchKept() {
 }
 
 void TestMediaPlayer::missingAudioOutputIsNamed() {
-    Store(PlayerOptions::AudioOutputKey, "nosuchdriver/nosuchdevice");
+    Store(PlayerOptions::AudioOutputKey, "alsa/nosuchdevice");
     MediaPlayer player;
     QSignalSpy errors(&player, &MediaPlayerControl::Error);
     // The file itself is fine: it loads, and playing it says what is missing.
     QVERIFY(Load(player, m_tone));
     QTRY_VERIFY_WITH_TIMEOUT(player.StatusText().startsWith("No audio output: "), WaitMs);
-    QVERIFY2(player.StatusText().contains("nosuchdriver"), qPrintable(player.StatusText()));
+    QVERIFY2(player.StatusText().contains("alsa"), qPrintable(player.StatusText()));
     player.Play();
     QVERIFY(player.PlayState() != MediaPlayerControl::Playing);
     QVERIFY(player.StatusText().startsWith("No audio output: "));
@@ -581,6 +582,7 @@ void TestMediaPlayer::missingAudioOutputIsNamed() {
     auto* outputs = dialog->findChild<QComboBox*>("cmbAudioOutput");
     auto* volume = dialog->findChild<QSpinBox*>("spnVolume");
     QVERIFY(outputs && volume);
+    QCOMPARE(dialog->findChild<QLabel*>("lblVolume")->buddy(), volume);
     QCOMPARE(outputs->itemData(0).toString(), PlayerOptions::AutoOutput);
     QCOMPARE(outputs->itemData(1).toString(), PlayerOptions::NullOutput);
     QTRY_VERIFY_WITH_TIMEOUT(outputs->count() > 2, WaitMs);
@@ -604,6 +606,8 @@ void TestMediaPlayer::storedOptionsFallBack_data() {
     QTest::addColumn<QString>("output");
     QTest::newRow("valid") << "37"
                            << "null" << 37 << "null";
+    QTest::newRow("a sound server") << "37"
+                                    << "pulse" << 37 << "pulse";
     QTest::newRow("device of a driver")
         << "0"
         << "alsa/hw:CARD=PCH,DEV=0" << 0 << "alsa/hw:CARD=PCH,DEV=0";
@@ -617,6 +621,11 @@ void TestMediaPlayer::storedOptionsFallBack_data() {
                                      << "alsa/\x01" << 100 << "auto";
     QTest::newRow("fraction") << "50.5"
                               << "bad\nname" << 100 << "auto";
+    // These outputs write files, not sound.
+    QTest::newRow("file output") << "50"
+                                 << "pcm" << 50 << "auto";
+    QTest::newRow("file output with a name") << "50"
+                                             << "pcm/audiodump.wav" << 50 << "auto";
 }
 
 void TestMediaPlayer::storedOptionsFallBack() {

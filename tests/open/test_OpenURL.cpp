@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -80,6 +81,17 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog_.isNull());
         QCOMPARE(opening_.fileBox, fileBox);
         QCOMPARE(opening_.cmndlg.FileName, slot);
+    }
+
+    // An over-long text is refused whole, never cut and opened.
+    void overLongTextIsRefused() {
+        auto* combo = dialog_->findChild<QComboBox*>(QStringLiteral("cmbOpenURL"));
+        combo->setEditText(QStringLiteral("/d/") + QString(40000, QLatin1Char('a')));
+        Click("cmdOK");
+        QVERIFY(dialog_->findChild<QMessageBox*>());
+        QVERIFY(dialog_->isVisible());
+        QVERIFY(opening_.fileBox.isEmpty());
+        QCOMPARE(combo->currentText().size(), 40003);
     }
 
     void cancelOpensNothing() {

@@ -3,7 +3,9 @@
 #include "OpeningRecorder.h"
 #include "mod_AuralisAPI.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +132,30 @@ private Q_SLOTS:
         QCOMPARE(seen.NameFilters().constFirst(), QStringLiteral("All Files (*.*) (*)"));
         QCOMPARE(seen.FileName, QStringLiteral("/earlier/choice.wav"));
         QVERIFY(!seen.InitDir.isEmpty());
+    }
+
+    // The dialog starts in a folder that exists, so that nothing stands in its name box.
+    void openDialogStartsInAFolderThatExists_data() {
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("the typist's Downloads") << true;
+        QTest::newRow("no Downloads folder: home") << false;
+    }
+    void openDialogStartsInAFolderThatExists() {
+        QFETCH(bool, downloads);
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&savedHome] { qputenv("HOME", savedHome); });
+        qputenv("HOME", home.path().toUtf8());
+        if (downloads)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+        OpeningRecorder opening;
+        QString initDir;
+        opening.cmndlg.SetShower([&initDir](const CommonDialog& settings, QWidget*) {
+            initDir = settings.InitDir;
+            return std::optional<QString>();
+        });
+        ShowOpenDialog(opening.context);
+        QCOMPARE(initDir, downloads ? home.filePath(QStringLiteral("Downloads")) : home.path());
     }
 
     void openDialogOutcomes_data() {
