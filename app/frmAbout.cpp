@@ -68,16 +68,13 @@ void frmAbout::BuildControls() {
                               "Copyright 2026 Corvane Software."),
                            Twips::Rect(255, 2625, 3870, 825));
 
-    auto* cmdOK = new QPushButton(tr("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    QPushButton* cmdOK =
+        FormControls::AddButton(this, "cmdOK", tr("OK"), Twips::Rect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
-    cmdOK->setGeometry(Twips::Rect(4245, 2625, 1260, 345));
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* cmdSysInfo = new QPushButton(tr("&System Info..."), this);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setAutoDefault(false);
-    cmdSysInfo->setGeometry(Twips::Rect(4260, 3075, 1245, 345));
+    QPushButton* cmdSysInfo = FormControls::AddButton(this, "cmdSysInfo", tr("&System Info..."),
+                                                      Twips::Rect(4260, 3075, 1245, 345));
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
     cmdOK->setFocus();
 }

@@ -90,10 +90,9 @@ void frmMain::BuildControls() {
     txtFileName_->setEnabled(false);
     txtFileName_->setGeometry(Twips::Rect(120, 360, 3975, 285));
 
-    cmdOpen_ = new QPushButton(QStringLiteral("..."), frame);
-    cmdOpen_->setObjectName(QStringLiteral("cmdOpen"));
+    cmdOpen_ = FormControls::AddButton(frame, "cmdOpen", QStringLiteral("..."),
+                                       Twips::Rect(4080, 360, 255, 290));
     cmdOpen_->setToolTip(tr("Open File or URL"));
-    cmdOpen_->setGeometry(Twips::Rect(4080, 360, 255, 290));
     connect(cmdOpen_, &QPushButton::clicked, this,
             [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
 

@@ -36,6 +36,7 @@ QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& c
                        const QRect& place) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(objectName));
+    button->setFont(Twips::FormFont(QStringLiteral("MS Sans Serif")));
     button->setAutoDefault(false);
     button->setGeometry(place);
     return button;

@@ -16,7 +16,7 @@ namespace FormControls {
 QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, const QPoint& place);
 // A word-wrapped label in the forms' font filling place.
 QLabel* AddLabel(QWidget* parent, const char* objectName, const QString& text, const QRect& place);
-// A button that Enter presses only once it is made the form's default button.
+// A button in the forms' font that Enter presses only once it is made the form's default button.
 QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& caption,
                        const QRect& place);
 

@@ -1,35 +1,31 @@
 #pragma once
 
 #include <QFont>
-#include <QString>
-#include <QStringList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
+#include <QStringList>
 
-// Form geometry is given in twips (1/1440 inch); this program lays forms out at 15 twips a pixel.
+// Form geometry is given in twips, 1/1440 of a logical inch. Places are computed from the
+// screen's logical DPI, the same DPI by which fonts turn points into pixels, so that texts keep
+// fitting their places at any DPI setting; Qt's device-pixel ratio maps the result onto the
+// screen. Needs the application object.
 namespace Twips {
 
-constexpr int ToPixels(int twips) {
-    return twips / 15;
-}
+int ToPixels(int twips);
 
-constexpr QPoint Point(int left, int top) {
+inline QPoint Point(int left, int top) {
     return {ToPixels(left), ToPixels(top)};
 }
 
-constexpr QRect Rect(int left, int top, int width, int height) {
+inline QRect Rect(int left, int top, int width, int height) {
     return {ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height)};
 }
 
 // The forms' fonts at 8.25 points. The forms were laid out for Tahoma and MS Sans Serif; where
-// those are missing, fonts of about the same width stand in, so that texts fit their places.
-inline QFont FormFont(const QString& family = QStringLiteral("Tahoma")) {
-    QFont font;
-    font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    font.setPointSizeF(8.25);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
+// those are missing, fonts of about the same width stand in, so that texts fit their places. The
+// size is a whole number of pixels no larger than 8.25 points at the logical DPI, so that texts
+// grow no faster than the places computed from the same DPI.
+QFont FormFont(const QString& family = QStringLiteral("Tahoma"));
 
 } // namespace Twips
