@@ -4,6 +4,7 @@
 #include "HotkeyDispatch.h"
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
+#include "PedalSupport.h"
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "TitleProgress.h"
@@ -11,7 +12,6 @@
 #include "WinHook.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
-#include "mod_MultimediaFunctions.h"
 #include "mod_RegistryAPI.h"
 
 #include <QComboBox>
@@ -51,6 +51,8 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MediaPlayer_(player),
+      actions_({*player, [this] { return RewindSeconds_; }, [this] { return FastForwardSeconds_; },
+                [this](const QString& direction) { StepPlayRate(direction); }}),
       opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
                [this](const QString& reason) { ReportOpenFailure(reason); }, this, {}} {
     setObjectName(QStringLiteral("frmMain"));
@@ -62,7 +64,9 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     WinHook_ = new WinHook(this);
     WinHook_->setObjectName(QStringLiteral("WinHook"));
     connect(WinHook_, &WinHook::KeyDown, this, &frmMain::WinHook_KeyDown);
-    connect(WinHook_, &WinHook::Notice, this, &frmMain::WinHook_Notice);
+    connect(WinHook_, &WinHook::Notice, this, &frmMain::ShowNotice);
+    pedal_ = new PedalSupport(actions_, this);
+    connect(pedal_, &PedalSupport::Problem, this, &frmMain::ShowNotice);
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
     // A fixed single border: the size the controls need, no resizing and no maximising.
@@ -140,18 +144,16 @@ void frmMain::BuildMenus() {
 
     mnuActions_ = AddMenu(bar, "mnuActions", tr("&Actions"));
     connect(mnuActions_, &QMenu::aboutToShow, this, &frmMain::UpdateActionsMenu);
-    connect(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), &QAction::triggered, this,
-            [this] { mod_MultimediaFunctions::TogglePlayPause(*MediaPlayer_); });
-    connect(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), &QAction::triggered, this,
-            [this] { mod_MultimediaFunctions::RewindPlayback(*MediaPlayer_, RewindSeconds_); });
-    connect(AddItem(mnuActions_, "mnuGoToBeginning", tr("&Go to Beginning")), &QAction::triggered,
-            this, [this] { mod_MultimediaFunctions::GoToBeginning(*MediaPlayer_); });
+    const auto runs = [this](QAction* item, const QString& action) {
+        connect(item, &QAction::triggered, this, [this, action] { actions_.Run(action); });
+    };
+    runs(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), ActionTable::PlayPause);
+    runs(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), ActionTable::Rewind);
+    runs(AddItem(mnuActions_, "mnuGoToBeginning", tr("&Go to Beginning")), ActionTable::Beginning);
 
     QMenu* features = AddMenu(bar, "mnuFeatures", tr("&Features"));
-    connect(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), &QAction::triggered, this,
-            [this] { StepPlayRate(PlayRate::Decrement); });
-    connect(AddItem(features, "mnuIncrease", tr("&Increase Playrate")), &QAction::triggered, this,
-            [this] { StepPlayRate(PlayRate::Increment); });
+    runs(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), ActionTable::Slower);
+    runs(AddItem(features, "mnuIncrease", tr("&Increase Playrate")), ActionTable::Faster);
     AddLine(features, "mnuFeaturesLine1");
     AddItem(features, "mnuVoiceControl", tr("&Enable Voice Control"))->setEnabled(false);
     AddLine(features, "mnuFeaturesLine2");
@@ -160,6 +162,9 @@ void frmMain::BuildMenus() {
     AddLine(features, "mnuFeatureLine3");
     connect(AddItem(features, "mnuOptions", tr("Player &Options")), &QAction::triggered, this,
             [this] { MediaPlayer_->ShowDialog(MediaPlayerControl::OptionsDialog); });
+    AddLine(features, "mnuFeaturesLine4");
+    connect(AddItem(features, "mnuFootPedal", tr("&Foot Pedal...")), &QAction::triggered, this,
+            [this] { pedal_->ShowDialog(); });
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));
@@ -220,7 +225,7 @@ void frmMain::StepPlayRate(const QString& direction) {
 }
 
 void frmMain::RunHotkey(qint32 virtualKey) {
-    HotkeyDispatch::RunHotkey(virtualKey, *MediaPlayer_, RewindSeconds_, FastForwardSeconds_);
+    actions_.Run(HotkeyDispatch::ActionFor(virtualKey));
 }
 
 void frmMain::ReportOpenFailure(const QString& reason) {
@@ -272,13 +277,13 @@ void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
     RunHotkey(KeyCode);
 }
 
-void frmMain::WinHook_Notice(const QString& text) {
+void frmMain::ShowNotice(const QString& text) {
     // Not modal: the typist can go on working. Shown from the event loop: the hook reports while
     // the window is still being built, and the box belongs over the window once that is shown.
     QMetaObject::invokeMethod(
         this,
         [this, text] {
-            FormControls::ShowMessage(this, "msgKeyNotice", QMessageBox::Information,
+            FormControls::ShowMessage(this, "msgNotice", QMessageBox::Information,
                                       TitleProgress::DesignCaption, text, Qt::NonModal);
         },
         Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionTable.h"
 #include "CommonDialog.h"
 #include "mod_AuralisAPI.h"
 
@@ -13,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class PedalSupport;
 class WinHook;
 class frmAbout;
 class frmProfile;
@@ -57,9 +59,12 @@ private:
     static bool ShowAgain(QWidget* form);
     void ReportOpenFailure(const QString& reason);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
-    void WinHook_Notice(const QString& text);
+    // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
+    // in a box that does not hold up the work.
+    void ShowNotice(const QString& text);
 
     MediaPlayerControl* MediaPlayer_;
+    ActionTable actions_;
     CommonDialog cmndlg_;
     mod_AuralisAPI::OpeningContext opening_;
     qint32 FastForwardSeconds_ = 0;
@@ -73,6 +78,7 @@ private:
     QTimer* tmrTitle_ = nullptr;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
+    PedalSupport* pedal_ = nullptr;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

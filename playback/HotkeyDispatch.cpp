@@ -1,31 +1,24 @@
 #include "HotkeyDispatch.h"
 
-#include "mod_MultimediaFunctions.h"
+#include "ActionTable.h"
 
 namespace HotkeyDispatch {
 
-void RunHotkey(qint32 virtualKey, MediaPlayerControl& player, qint32 RewindSeconds,
-               qint32 FastForwardSeconds) {
-    using namespace mod_MultimediaFunctions;
+QString ActionFor(qint32 virtualKey) {
     switch (virtualKey) {
     case VK_PAUSE:
     case VK_F7:
-        TogglePlayPause(player);
-        break;
+        return ActionTable::PlayPause;
     case VK_F9:
-        GoToBeginning(player);
-        break;
+        return ActionTable::Beginning;
     case VK_F10:
-        RewindPlayback(player, RewindSeconds);
-        break;
+        return ActionTable::Rewind;
     case VK_F11:
-        FastForwardPlayback(player, FastForwardSeconds);
-        break;
+        return ActionTable::FastForward;
     case VK_F12:
-        GoToEnd(player);
-        break;
+        return ActionTable::End;
     default:
-        break;
+        return {};
     }
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-
-class MediaPlayerControl;
+#include <QString>
 
 // The transport keys, by their Windows virtual-key codes (the program's key identifiers).
 namespace HotkeyDispatch {
@@ -14,8 +12,7 @@ inline constexpr qint32 VK_F10 = 121;
 inline constexpr qint32 VK_F11 = 122;
 inline constexpr qint32 VK_F12 = 123;
 
-// Runs the transport routine bound to the key; a key outside the table runs nothing.
-void RunHotkey(qint32 virtualKey, MediaPlayerControl& player, qint32 RewindSeconds,
-               qint32 FastForwardSeconds);
+// The id of the action (ActionTable) bound to the key; empty for a key outside the table.
+QString ActionFor(qint32 virtualKey);
 
 } // namespace HotkeyDispatch

@@ -1,5 +1,6 @@
 #include "FakeMediaPlayer.h"
 #include "WinHook.h"
+#include "frmFootPedal.h"
 #include "frmMain.h"
 #include "mod_RegistryAPI.h"
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
             "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning",
             "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
             "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
+            "  -", "  &Foot Pedal...",
             "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
             "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
             "  &About"};
@@ -248,6 +250,14 @@ private Q_SLOTS:
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     }
 
+    void footPedalDialogFromTheMenu() {
+        frmMain window(new FakeMediaPlayer, QString());
+        window.show();
+        Item(window, "mnuFootPedal")->trigger();
+        auto* dialog = window.findChild<frmFootPedal*>();
+        QVERIFY(dialog && dialog->isVisible());
+    }
+
     void aboutBoxOnceAtATime() {
         frmMain window(new FakeMediaPlayer, QString());
         window.show();
@@ -289,7 +299,7 @@ private Q_SLOTS:
         frmMain window(player, QString());
         auto* hook = window.findChild<WinHook*>();
         QVERIFY(hook);
-        QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("msgKeyNotice")));
+        QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("msgNotice")));
         player->fileName = QStringLiteral("/d/memo.wav");
         player->playState = MediaPlayerControl::Playing;
         player->duration = 100;

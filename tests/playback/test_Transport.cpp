@@ -1,3 +1,4 @@
+#include "ActionTable.h"
 #include "FakeMediaPlayer.h"
 #include "HotkeyDispatch.h"
 #include "PlayRate.h"
@@ -95,7 +96,8 @@ private Q_SLOTS:
         player.playState = MediaPlayerControl::Playing;
         player.position = 30;
         player.duration = 100;
-        HotkeyDispatch::RunHotkey(key, player, 3, 5);
+        ActionTable actions({player, [] { return 3; }, [] { return 5; }, [](const QString&) {}});
+        actions.Run(HotkeyDispatch::ActionFor(key));
         QCOMPARE(player.commands, commands);
     }
 

@@ -1,0 +1,89 @@
+#include "PedalOptions.h"
+
+#include "ActionTable.h"
+#include "mod_RegistryAPI.h"
+
+#include <QDir>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+const std::array<QString, PedalCount>& ActionKeys() {
+    static const std::array<QString, PedalCount> keys{
+        PedalOptions::LeftKey, PedalOptions::MiddleKey, PedalOptions::RightKey};
+    return keys;
+}
+
+QString Stored(const QString& key) {
+    using namespace mod_RegistryAPI;
+    return GetSettingValue(ApplicationName, SectionName, key, {});
+}
+
+bool Store(const QString& key, const QString& value) {
+    using namespace mod_RegistryAPI;
+    return SaveSettingValue(ApplicationName, SectionName, key, value);
+}
+
+} // namespace
+
+PedalOptions PedalOptions::Load() {
+    PedalOptions options;
+    for (std::size_t i = 0; i < options.actions.size(); ++i)
+        if (const std::optional<Action> action = ActionFromId(Stored(ActionKeys()[i])))
+            options.actions[i] = *action;
+
+    bool ok = false;
+    const int repeatMs = Stored(RepeatKey).trimmed().toInt(&ok);
+    if (ok && repeatMs >= MinRepeatMs && repeatMs <= MaxRepeatMs)
+        options.repeatMs = repeatMs;
+
+    const double backstep = QLocale::c().toDouble(Stored(BackstepKey).trimmed(), &ok);
+    if (ok && std::isfinite(backstep) && backstep >= 0 && backstep <= MaxBackstepSeconds)
+        options.backstepSeconds = backstep;
+
+    // A relative path would depend on the folder the program was started from.
+    const QString device = Stored(DeviceKey).trimmed();
+    if (QDir::isAbsolutePath(device))
+        options.devicePath = device;
+    return options;
+}
+
+bool PedalOptions::Save() const {
+    bool saved = true;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        saved = Store(ActionKeys()[i], ActionId(actions[i])) && saved;
+    saved = Store(RepeatKey, QString::number(repeatMs)) && saved;
+    saved = Store(BackstepKey, QLocale::c().toString(backstepSeconds)) && saved;
+    return Store(DeviceKey, devicePath) && saved;
+}
+
+QList<PedalOptions::Action> PedalOptions::Actions() {
+    return {Action::None,   Action::PlayWhileHeld, Action::PlayPause,
+            Action::Rewind, Action::FastForward,   Action::Beginning};
+}
+
+QString PedalOptions::ActionId(Action action) {
+    switch (action) {
+    case Action::None:
+        return QStringLiteral("none");
+    case Action::PlayWhileHeld:
+        return QStringLiteral("play-while-held");
+    case Action::PlayPause:
+        return ActionTable::PlayPause;
+    case Action::Rewind:
+        return ActionTable::Rewind;
+    case Action::FastForward:
+        return ActionTable::FastForward;
+    case Action::Beginning:
+        return ActionTable::Beginning;
+    }
+    return {};
+}
+
+std::optional<PedalOptions::Action> PedalOptions::ActionFromId(const QString& id) {
+    for (Action action : Actions())
+        if (ActionId(action) == id.trimmed())
+            return action;
+    return std::nullopt;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FootPedalSource.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+// What the foot pedal does, kept in the program's settings store (mod_RegistryAPI). Keys,
+// defaults and valid ranges are declared here side by side; a stored value that is not valid
+// reads back as its default.
+struct PedalOptions {
+    // What pressing one pedal does. Rewind and fast forward repeat while the pedal is held; play
+    // while held pauses on release.
+    enum class Action { None, PlayWhileHeld, PlayPause, Rewind, FastForward, Beginning };
+
+    // The action of each pedal, stored as an action id of the action table, or "none" or
+    // "play-while-held".
+    static inline const QString LeftKey = QStringLiteral("Foot Pedal Left");
+    static inline const QString MiddleKey = QStringLiteral("Foot Pedal Middle");
+    static inline const QString RightKey = QStringLiteral("Foot Pedal Right");
+    // Milliseconds between repeats of a held rewind or fast-forward pedal.
+    static inline const QString RepeatKey = QStringLiteral("Foot Pedal Repeat");
+    static constexpr int MinRepeatMs = 100;
+    static constexpr int MaxRepeatMs = 5000;
+    static constexpr int DefaultRepeatMs = 500;
+    // Seconds to go back when a play-while-held pedal is released; 0 = stay.
+    static inline const QString BackstepKey = QStringLiteral("Foot Pedal Backstep");
+    static constexpr double MaxBackstepSeconds = 10;
+    // An evdev stream to read as well, by absolute path (an event device, a FIFO, a file of
+    // recorded events); empty = none.
+    static inline const QString DeviceKey = QStringLiteral("Foot Pedal Device");
+
+    std::array<Action, PedalCount> actions{Action::Rewind, Action::PlayWhileHeld,
+                                           Action::FastForward};
+    int repeatMs = DefaultRepeatMs;
+    double backstepSeconds = 0;
+    QString devicePath;
+
+    Action& ActionOf(Pedal pedal) { return actions[static_cast<std::size_t>(pedal)]; }
+    Action ActionOf(Pedal pedal) const { return actions[static_cast<std::size_t>(pedal)]; }
+
+    // Reads every value from the store, each falling back to its default when missing or not
+    // valid.
+    static PedalOptions Load();
+    // Writes every value; false when the store could not be written.
+    bool Save() const;
+
+    // Every action, in the order the Foot Pedal dialog offers them.
+    static QList<Action> Actions();
+    static QString ActionId(Action action);
+    static std::optional<Action> ActionFromId(const QString& id);
+};

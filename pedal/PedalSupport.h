@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class ActionTable;
+class FootPedal;
+class PedalActions;
+class frmFootPedal;
+class QWidget;
+
+// The foot pedal in the program: reads the pedals (FootPedal), runs their actions through the
+// action table (PedalActions) and shows the Foot Pedal dialog. The main window creates one and
+// calls ShowDialog from its menu. Lives on the GUI thread.
+class PedalSupport : public QObject {
+    Q_OBJECT
+
+public:
+    // Looks for pedals only once window has been shown and the event loop runs, so start-up never
+    // waits for it. actions and window must outlive this object.
+    PedalSupport(ActionTable& actions, QWidget* window);
+    ~PedalSupport() override;
+
+    // Shows the Foot Pedal dialog over the window, not modal, or brings it forward when it is
+    // already shown; returns at once.
+    void ShowDialog();
+
+Q_SIGNALS:
+    // A pedal problem the typist should be told about, as FootPedalSource::Problem.
+    void Problem(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void StartSoon();
+
+    QWidget* window_;
+    std::unique_ptr<FootPedal> pedal_;
+    std::unique_ptr<PedalActions> actions_;
+    QPointer<frmFootPedal> dialog_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class MediaPlayerControl;
+
+// The one table through which every source of commands (the transport keys, the menus, and
+// later the pedal, the desktop's media controls and remote commands) runs the program's actions.
+// A source names an action by a stable id; no source calls the transport routines itself. Lives
+// on the GUI thread.
+class ActionTable {
+public:
+    // Stable action ids, as remote commands and stored key choices spell them.
+    static inline const QString PlayPause = QStringLiteral("play-pause");
+    static inline const QString Play = QStringLiteral("play");
+    static inline const QString Pause = QStringLiteral("pause");
+    static inline const QString Rewind = QStringLiteral("rewind");
+    static inline const QString FastForward = QStringLiteral("fast-forward");
+    static inline const QString Beginning = QStringLiteral("beginning");
+    static inline const QString End = QStringLiteral("end");
+    static inline const QString Faster = QStringLiteral("faster");
+    static inline const QString Slower = QStringLiteral("slower");
+
+    // What the actions work on. The amounts are read when an action runs, so a change made in
+    // the Typist Profile dialog applies to the next one. stepPlayRate takes the direction texts
+    // of the rate list ("Increment", "Decrement").
+    struct Context {
+        MediaPlayerControl& player;
+        std::function<qint32()> rewindSeconds;
+        std::function<qint32()> fastForwardSeconds;
+        std::function<void(const QString& direction)> stepPlayRate;
+    };
+
+    explicit ActionTable(Context context);
+
+    // Every id Run knows, in a fixed order.
+    static QStringList Ids();
+
+    // Runs the action; false (and nothing done) for an id that is not in the table. Play and
+    // Pause, like PlayPause, do nothing while no file is loaded.
+    bool Run(const QString& id);
+
+    // Moves the position back by seconds, not before 0; for the pedal's backstep on release.
+    void StepBack(double seconds);
+
+private:
+    Context context_;
+};

@@ -1,0 +1,148 @@
+#include "FakeFootPedal.h"
+#include "PedalOptions.h"
+#include "frmFootPedal.h"
+#include "mod_RegistryAPI.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using Action = PedalOptions::Action;
+
+class TestFrmFootPedal : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    FakeFootPedal pedal_;
+    QPointer<frmFootPedal> dialog_;
+
+    template <typename T> T* Control(const char* name) {
+        return dialog_->findChild<T*>(QLatin1String(name));
+    }
+    void Choose(const char* list, Action action) {
+        auto* box = Control<QComboBox>(list);
+        box->setCurrentIndex(box->findData(int(action)));
+    }
+    Action Shown(const char* list) {
+        return Action(Control<QComboBox>(list)->currentData().toInt());
+    }
+    void Open() {
+        dialog_ = new frmFootPedal(pedal_, nullptr);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+    void init() {
+        QFile::remove(config_.filePath("Corvane Software.conf"));
+        pedal_.devices.clear();
+    }
+    void cleanup() { delete dialog_; }
+
+    void listsPedalsAndWhyOneCannotBeRead() {
+        const QString denied = "Foot pedal VEC (05f3:00ff) cannot be opened: install the udev rule";
+        pedal_.devices = {{"VEC", "05f3:00ff", denied, {}},
+                          {"PCsensor FootSwitch", "0c45:7403", {}, {Pedal::Left}}};
+        Open();
+        QVERIFY(!dialog_->isModal());
+        auto* list = Control<QTreeWidget>("lstPedals");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(1), "0c45:7403");
+        QCOMPARE(list->topLevelItem(1)->text(2), "held: Left");
+        QCOMPARE(Control<QLabel>("lblPedalProblem")->text(), denied);
+        QVERIFY(Control<QLabel>("lblLeftPressed")->isEnabled());
+
+        pedal_.devices.clear();
+        Q_EMIT pedal_.PedalsChanged();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QVERIFY(Control<QLabel>("lblPedalProblem")->text().startsWith("No foot pedal found"));
+    }
+
+    void lightFollowsThePedal() {
+        Open();
+        auto* light = Control<QLabel>("lblMiddlePressed");
+        QVERIFY(!light->isEnabled());
+        pedal_.Press(Pedal::Middle);
+        QVERIFY(light->isEnabled());
+        QVERIFY(!Control<QLabel>("lblRightPressed")->isEnabled());
+        pedal_.Release(Pedal::Middle);
+        QVERIFY(!light->isEnabled());
+    }
+
+    void learnGivesTheActionToThePedalPressed() {
+        Open();
+        QSignalSpy learning(dialog_.data(), &frmFootPedal::LearningChanged);
+        Choose("cmbLearnAction", Action::Beginning);
+        QTest::mouseClick(Control<QPushButton>("cmdLearn"), Qt::LeftButton);
+        QCOMPARE(learning.size(), 1);
+        QCOMPARE(learning.at(0).at(0).toBool(), true);
+        pedal_.Press(Pedal::Right);
+        QCOMPARE(Shown("cmbRightPedal"), Action::Beginning);
+        QCOMPARE(Shown("cmbLeftPedal"), Action::Rewind);
+        QCOMPARE(learning.size(), 2);
+        QCOMPARE(learning.at(1).at(0).toBool(), false);
+        QVERIFY(!Control<QPushButton>("cmdLearn")->isChecked());
+        pedal_.Press(Pedal::Left);
+        QCOMPARE(Shown("cmbLeftPedal"), Action::Rewind);
+
+        QTest::mouseClick(Control<QPushButton>("cmdLearn"), Qt::LeftButton);
+        dialog_->close();
+        QCOMPARE(learning.size(), 4);
+        QCOMPARE(learning.at(3).at(0).toBool(), false);
+    }
+
+    void applyAndOkStoreAndApply() {
+        using namespace mod_RegistryAPI;
+        QVERIFY(SaveSettingValue(ApplicationName, SectionName, PedalOptions::DeviceKey, "/run/p"));
+        Open();
+        QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
+        auto* apply = Control<QPushButton>("cmdApply");
+        QVERIFY(!apply->isEnabled());
+        Choose("cmbLeftPedal", Action::PlayPause);
+        Control<QSpinBox>("spnRepeat")->setValue(300);
+        QVERIFY(apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!apply->isEnabled());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(GetSettingValue(ApplicationName, SectionName, PedalOptions::LeftKey, {}),
+                 "play-pause");
+        QCOMPARE(GetSettingValue(ApplicationName, SectionName, PedalOptions::RepeatKey, {}), "300");
+
+        Control<QDoubleSpinBox>("spnBackstep")->setValue(1.5);
+        QTest::mouseClick(Control<QPushButton>("cmdOK"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_.isNull());
+        QCOMPARE(applied.size(), 2);
+        const auto options = applied.at(1).at(0).value<PedalOptions>();
+        QCOMPARE(options.ActionOf(Pedal::Left), Action::PlayPause);
+        QCOMPARE(options.repeatMs, 300);
+        QCOMPARE(options.backstepSeconds, 1.5);
+        QCOMPARE(options.devicePath, "/run/p");
+        QCOMPARE(PedalOptions::Load().backstepSeconds, 1.5);
+    }
+
+    void cancelStoresNothing() {
+        Open();
+        QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
+        Choose("cmbMiddlePedal", Action::None);
+        QTest::mouseClick(Control<QPushButton>("cmdCancel"), Qt::LeftButton);
+        QTRY_VERIFY(dialog_.isNull());
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(PedalOptions::Load().ActionOf(Pedal::Middle), Action::PlayWhileHeld);
+    }
+};
+
+QTEST_MAIN(TestFrmFootPedal)
+#include "test_frmFootPedal.moc"
