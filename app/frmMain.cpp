@@ -65,8 +65,8 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     WinHook_->setObjectName(QStringLiteral("WinHook"));
     connect(WinHook_, &WinHook::KeyDown, this, &frmMain::WinHook_KeyDown);
     connect(WinHook_, &WinHook::Notice, this, &frmMain::ShowNotice);
-    pedal_ = new PedalSupport(actions_, this);
-    connect(pedal_, &PedalSupport::Problem, this, &frmMain::ShowNotice);
+    pedal_ = std::make_unique<PedalSupport>(actions_, this);
+    connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
     // A fixed single border: the size the controls need, no resizing and no maximising.

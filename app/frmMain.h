@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class MediaPlayerControl;
 class QComboBox;
@@ -78,7 +79,8 @@ private:
     QTimer* tmrTitle_ = nullptr;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
-    PedalSupport* pedal_ = nullptr;
+    // Before the window's children go: its actions run on actions_ until it is gone.
+    std::unique_ptr<PedalSupport> pedal_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };
