@@ -9,6 +9,7 @@
 #include "MediaPlayer.h"
 #include "PedalOptions.h"
 #include "PedalSupport.h"
+#include "support/PcmWave.h"
 #include "mod_RegistryAPI.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -37,27 +37,7 @@ bool WriteSilence(const QString& name, quint32 seconds) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const quint32 dataBytes = seconds * 8000 * 2;
-    QByteArray header;
-    const auto put32 = [&header](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        header.append(reinterpret_cast<const char*>(&little), 4);
-    };
-    const auto put16 = [&header](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        header.append(reinterpret_cast<const char*>(&little), 2);
-    };
-    header.append("RIFF", 4);
-    put32(36 + dataBytes);
-    header.append("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(16000);
-    put16(2);
-    put16(16);
-    header.append("data", 4);
-    put32(dataBytes);
+    const QByteArray header = PcmWaveHeader(dataBytes);
     if (file.write(header) != header.size())
         return false;
     const QByteArray block(16000, '\0');

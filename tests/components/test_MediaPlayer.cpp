@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "PcmWave.h"
 #include "MediaPlayer.h"
 #include "PlayerOptions.h"
 #include "PlayerOptionsDialog.h"
@@ -38,30 +39,12 @@ QByteArray Wave(double seconds, double declaredSeconds = 0, int sampleRate = 800
     const auto samples = static_cast<qint64>(std::lround(seconds * sampleRate));
     const auto declaredBytes =
         static_cast<quint32>(std::lround(std::max(seconds, declaredSeconds) * sampleRate) * 2);
-    QByteArray wave;
-    const auto put32 = [&wave](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        wave.append(reinterpret_cast<const char*>(&little), 4);
-    };
-    const auto put16 = [&wave](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        wave.append(reinterpret_cast<const char*>(&little), 2);
-    };
-    wave.append("RIFF");
-    put32(36 + declaredBytes);
-    wave.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<quint32>(sampleRate));
-    put32(static_cast<quint32>(sampleRate * 2));
-    put16(2);
-    put16(16);
-    wave.append("data");
-    put32(declaredBytes);
-    for (qint64 i = 0; i < samples; ++i)
-        put16(static_cast<quint16>(static_cast<qint16>(
-            std::lround(16000 * std::sin(2 * Pi * ToneHz * double(i) / sampleRate)))));
+    QByteArray wave = PcmWaveHeader(declaredBytes, static_cast<quint32>(sampleRate));
+    for (qint64 i = 0; i < samples; ++i) {
+        const auto sample = qToLittleEndian(static_cast<qint16>(
+            std::lround(16000 * std::sin(2 * Pi * ToneHz * double(i) / sampleRate))));
+        wave.append(reinterpret_cast<const char*>(&sample), 2);
+    }
     return wave;
 }
 

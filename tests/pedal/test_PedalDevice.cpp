@@ -4,13 +4,13 @@
 #include "PedalOptions.h"
 #include "PedalSupport.h"
 #include "PlayerOptions.h"
+#include "support/PcmWave.h"
 #include "mod_RegistryAPI.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,29 +25,7 @@ constexpr int WaitMs = 60000;
 // Thirty seconds of 16-bit mono silence at 8000 Hz.
 QByteArray SilentWave() {
     constexpr quint32 dataBytes = 30 * 8000 * 2;
-    QByteArray wave;
-    const auto put32 = [&wave](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        wave.append(reinterpret_cast<const char*>(&little), 4);
-    };
-    const auto put16 = [&wave](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        wave.append(reinterpret_cast<const char*>(&little), 2);
-    };
-    wave.append("RIFF");
-    put32(36 + dataBytes);
-    wave.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(16000);
-    put16(2);
-    put16(16);
-    wave.append("data");
-    put32(dataBytes);
-    wave.append(QByteArray(dataBytes, '\0'));
-    return wave;
+    return PcmWaveHeader(dataBytes) + QByteArray(dataBytes, '\0');
 }
 
 void Store(const QString& key, const QString& value) {
