@@ -1,0 +1,91 @@
+// auralis-peaks: reduces an audio file to the peaks its waveform is drawn from, in the binary
+// waveform data file. The program runs it as a child process, so that decoding a long dictation
+// never holds up the window. The argument forms and the exit status are described in the --help
+// text below.
+
+#include "FileNames.h"
+#include "PeaksFile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("peaks", text);
+}
+
+void PrintError(const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("auralis-peaks"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        Tr("Writes the peaks of an audio file (any format the player opens) into OUT.dat: the "
+           "lowest and highest sample of every 10 ms, mixed to mono, as 16-bit values, in the "
+           "binary waveform data format, version 2.\n\n"
+           "OUT.dat is replaced only when the whole file has been read. The exit status is 1 "
+           "when the input cannot be read or OUT.dat cannot be written, 2 for a usage error."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption progressOption(
+        QStringLiteral("progress"),
+        Tr("Print the share done so far, from 0.01 to 1.00, one line per hundredth."));
+    parser.addOption(progressOption);
+    parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
+    parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
+
+    // By their bytes, so that a name that is not UTF-8 still names its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNames::Decode(argv[i]);
+    if (!parser.parse(arguments)) {
+        PrintError(parser.errorText());
+        return ExitUsage;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp();
+    if (parser.isSet(versionOption))
+        parser.showVersion();
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 2) {
+        PrintError(Tr("expected an input file and an output file (see --help)"));
+        return ExitUsage;
+    }
+
+    // Every failure comes back as one message; FFmpeg's own remarks would only repeat it.
+    av_log_set_level(AV_LOG_QUIET);
+    int hundredths = 0;
+    const auto progress = [&hundredths,
+                           showProgress = parser.isSet(progressOption)](double fraction) {
+        const int reached = int(std::floor(fraction * 100));
+        if (!showProgress || reached <= hundredths)
+            return;
+        hundredths = reached;
+        std::printf("%.2f\n", hundredths / 100.0);
+        std::fflush(stdout);
+    };
+    const QString error = Peaks::MakeDatFile(names.at(0), names.at(1), progress);
+    if (!error.isEmpty()) {
+        PrintError(error);
+        return ExitFailed;
+    }
+    return 0;
+}

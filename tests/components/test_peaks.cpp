@@ -1,0 +1,433 @@
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+#include <vector>
+
+// auralis-peaks, run as a separate process on generated audio files.
+namespace {
+
+struct Pair {
+    int min = 0;
+    int max = 0;
+    bool operator==(const Pair& other) const { return min == other.min && max == other.max; }
+};
+
+struct DatFile {
+    qint32 version = -1;
+    quint32 flags = 1;
+    qint32 sampleRate = 0;
+    qint32 samplesPerPixel = 0;
+    quint32 count = 0;
+    qint32 channels = 0;
+    std::vector<Pair> pairs;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(data), data.size());
+}
+
+// Reads the header field by field; a size that disagrees with the count leaves pairs empty.
+DatFile ReadDat(const QString& path) {
+    const QByteArray bytes = ReadFile(path);
+    DatFile dat;
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in >> dat.version >> dat.flags >> dat.sampleRate >> dat.samplesPerPixel >> dat.count >>
+        dat.channels;
+    if (in.status() != QDataStream::Ok || bytes.size() != 24 + 4 * qint64(dat.count))
+        return dat;
+    for (quint32 i = 0; i < dat.count; ++i) {
+        qint16 min = 0;
+        qint16 max = 0;
+        in >> min >> max;
+        dat.pairs.push_back({min, max});
+    }
+    return dat;
+}
+
+enum class Encoding { Unsigned8, Signed16, Signed24, Float32 };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Encoding)
+
+namespace {
+
+int BytesOf(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Unsigned8:
+        return 1;
+    case Encoding::Signed16:
+        return 2;
+    case Encoding::Signed24:
+        return 3;
+    case Encoding::Float32:
+        return 4;
+    }
+    return 0;
+}
+
+// A WAVE file of interleaved samples. Integer encodings take the stored integer (8-bit
+// unsigned 0..255); Float32 takes the value times 2^-15. A declared data size beyond the samples
+// makes a cut-off file.
+QByteArray Wave(int rate, int channels, Encoding encoding, const std::vector<int>& samples,
+                quint32 missingBytes = 0) {
+    const int bytes = BytesOf(encoding);
+    QByteArray data;
+    for (const int sample : samples) {
+        char raw[4];
+        if (encoding == Encoding::Float32)
+            qToLittleEndian(float(sample) / 32768.0f, raw);
+        else
+            qToLittleEndian(qint32(sample), raw);
+        data.append(raw, bytes);
+    }
+    QByteArray header;
+    const auto put = [&header](auto value) {
+        char raw[sizeof value];
+        qToLittleEndian(value, raw);
+        header.append(raw, sizeof value);
+    };
+    const quint32 dataBytes = quint32(data.size()) + missingBytes;
+    header.append("RIFF");
+    put(quint32(36 + dataBytes));
+    header.append("WAVEfmt ");
+    put(quint32(16));
+    put(quint16(encoding == Encoding::Float32 ? 3 : 1));
+    put(quint16(channels));
+    put(quint32(rate));
+    put(quint32(rate * channels * bytes));
+    put(quint16(channels * bytes));
+    put(quint16(8 * bytes));
+    header.append("data");
+    put(dataBytes);
+    return header + data;
+}
+
+// The sample as 16-bit, as the decoder's documentation states it for each encoding.
+int As16(Encoding encoding, int stored) {
+    switch (encoding) {
+    case Encoding::Unsigned8:
+        return (stored - 128) * 256;
+    case Encoding::Signed16:
+        return stored;
+    case Encoding::Signed24:
+        return int(std::floor(stored / 256.0));
+    case Encoding::Float32:
+        return std::clamp(int(std::lrint(double(float(stored) / 32768.0f) * 32768.0)), -32768,
+                          32767);
+    }
+    return 0;
+}
+
+// Per bucket of samplesPerPixel frames: the extremes of the channels' mean, rounded toward zero.
+std::vector<Pair> Peaks(const std::vector<int>& samples16, int channels, int samplesPerPixel) {
+    std::vector<Pair> peaks;
+    const std::size_t frames = samples16.size() / std::size_t(channels);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        int sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += samples16[frame * std::size_t(channels) + std::size_t(c)];
+        const int mono = sum / channels;
+        if (frame % std::size_t(samplesPerPixel) == 0)
+            peaks.push_back({mono, mono});
+        peaks.back().min = std::min(peaks.back().min, mono);
+        peaks.back().max = std::max(peaks.back().max, mono);
+    }
+    return peaks;
+}
+
+// Decodes with the ffmpeg program, from the start to the end, into 16-bit samples.
+std::vector<int> FfmpegSamples(const QString& file) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<int> samples;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        samples.push_back(qFromLittleEndian<qint16>(bytes.constData() + i));
+    return samples;
+}
+
+} // namespace
+
+class TestPeaks : public QObject {
+    Q_OBJECT
+
+private:
+    struct Result {
+        int exitCode = -1;
+        QByteArray standardOutput;
+        QString standardError;
+    };
+
+    Result Run(const QString& folder, const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(PEAKS_PROGRAM), arguments);
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void wavePeaksAreExact_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<quint32>("missingBytes");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("samplesPerPixel");
+        // Frame counts leave a partial last bucket unless stated.
+        QTest::newRow("8 kHz mono 16-bit")
+            << 8000 << 1 << Encoding::Signed16 << 80 * 5 + 17 << 0u << false << 80;
+        QTest::newRow("44.1 kHz stereo 16-bit")
+            << 44100 << 2 << Encoding::Signed16 << 441 * 4 + 1 << 0u << false << 441;
+        QTest::newRow("8-bit unsigned, whole buckets")
+            << 8000 << 1 << Encoding::Unsigned8 << 80 * 6 << 0u << false << 80;
+        QTest::newRow("24-bit stereo")
+            << 48000 << 2 << Encoding::Signed24 << 480 * 3 + 5 << 0u << false << 480;
+        QTest::newRow("float stereo, beyond full scale")
+            << 16000 << 2 << Encoding::Float32 << 160 * 3 + 9 << 0u << false << 160;
+        QTest::newRow("22.05 kHz: whole samples per bucket")
+            << 22050 << 1 << Encoding::Signed16 << 220 * 4 + 3 << 0u << false << 220;
+        QTest::newRow("six channels")
+            << 8000 << 6 << Encoding::Signed16 << 80 * 2 + 40 << 0u << false << 80;
+        QTest::newRow("silence") << 8000 << 1 << Encoding::Signed16 << 8000 << 0u << true << 80;
+        QTest::newRow("cut off: the data present")
+            << 8000 << 1 << Encoding::Signed16 << 80 * 3 + 50 << 16000u << false << 80;
+    }
+
+    void wavePeaksAreExact() {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(Encoding, encoding);
+        QFETCH(int, frames);
+        QFETCH(quint32, missingBytes);
+        QFETCH(bool, silent);
+        QFETCH(int, samplesPerPixel);
+        // Values over the encoding's whole range, so that every bucket has its own extremes and
+        // odd negative sums show the direction of rounding; the float encoding goes past full
+        // scale to show the clipping.
+        const int bits = encoding == Encoding::Float32 ? 17 : 8 * BytesOf(encoding);
+        const qint64 range = qint64(1) << bits;
+        const qint64 low = encoding == Encoding::Unsigned8 ? 0 : -range / 2;
+        std::vector<int> stored;
+        std::vector<int> as16;
+        quint32 state = 2000;
+        for (int i = 0; i < frames * channels; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const int value = silent ? (encoding == Encoding::Unsigned8 ? 128 : 0)
+                                     : int(low + qint64(state >> 8) % range);
+            stored.push_back(value);
+            as16.push_back(As16(encoding, value));
+        }
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("in.wav"), Wave(rate, channels, encoding, stored, missingBytes));
+
+        const Result result = Run(dir.path(), {"in.wav", "out.dat"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+        const DatFile dat = ReadDat(dir.filePath("out.dat"));
+        QCOMPARE(dat.version, 2);
+        QCOMPARE(dat.flags, 0u);
+        QCOMPARE(dat.sampleRate, rate);
+        QCOMPARE(dat.samplesPerPixel, samplesPerPixel);
+        QCOMPARE(dat.channels, 1);
+        QCOMPARE(dat.count, quint32((frames + samplesPerPixel - 1) / samplesPerPixel));
+        const std::vector<Pair> expected = Peaks(as16, channels, samplesPerPixel);
+        QCOMPARE(dat.pairs.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QVERIFY2(dat.pairs[i] == expected[i],
+                     qPrintable(QStringLiteral("bucket %1: %2..%3, expected %4..%5")
+                                    .arg(i)
+                                    .arg(dat.pairs[i].min)
+                                    .arg(dat.pairs[i].max)
+                                    .arg(expected[i].min)
+                                    .arg(expected[i].max)));
+        }
+    }
+
+    // Compressed files are decoded in stretches on several threads; the peaks must agree with
+    // one decoder run from start to end, which the ffmpeg program stands in for. A value may
+    // come from a neighbouring bucket at a seam between stretches, no further.
+    void compressedMatchesSequentialDecode_data() {
+        QTest::addColumn<QStringList>("encode");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("twice"); // the file joined to itself: its timestamps start over
+        QTest::newRow("MP3 stereo")
+            << QStringList{"-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "in.mp3"} << 2
+            << false;
+        QTest::newRow("Ogg Vorbis mono")
+            << QStringList{"-ac", "1", "-c:a", "libvorbis", "in.ogg"} << 1 << false;
+        QTest::newRow("MPEG-TS whose timestamps start over")
+            << QStringList{"-ac", "1", "-c:a", "libmp3lame", "-f", "mpegts", "in.ts"} << 1 << true;
+    }
+
+    void compressedMatchesSequentialDecode() {
+        QFETCH(QStringList, encode);
+        QFETCH(int, channels);
+        QFETCH(bool, twice);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("the ffmpeg program (Debian package ffmpeg) is not installed");
+        QTemporaryDir dir;
+        // A minute (several stretches) of a tone whose loudness jumps every 10 ms, so that a
+        // stretch placed a bucket or more off shows.
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(dir.path());
+        ffmpeg.start(
+            QStringLiteral("ffmpeg"),
+            QStringList{"-v", "error", "-f", "lavfi", "-i",
+                        "aevalsrc=sin(1000*2*PI*t)*(0.1+0.8*abs(sin(floor(t*100)*12.9898)))"
+                        ":s=44100:d=60"} +
+                encode);
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        if (ffmpeg.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("ffmpeg cannot encode: ") +
+                             QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
+        const QString input = encode.last();
+        if (twice) {
+            const QByteArray once = ReadFile(dir.filePath(input));
+            WriteFile(dir.filePath(input), once + once);
+        }
+
+        const Result result = Run(dir.path(), {input, "out.dat"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+        const DatFile dat = ReadDat(dir.filePath("out.dat"));
+        const std::vector<Pair> expected = Peaks(FfmpegSamples(dir.filePath(input)), channels, 441);
+        QVERIFY(expected.size() >= (twice ? 12000u : 6000u));
+        QCOMPARE(dat.pairs.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::size_t first = i > 0 ? i - 1 : 0;
+            const std::size_t last = std::min(i + 1, expected.size() - 1);
+            int lowest = 32767;
+            int highest = -32768;
+            for (std::size_t j = first; j <= last; ++j) {
+                lowest = std::min(lowest, expected[j].min);
+                highest = std::max(highest, expected[j].max);
+            }
+            QVERIFY2(dat.pairs[i].min >= lowest && dat.pairs[i].max <= highest &&
+                         dat.pairs[i].min <= expected[i].max && dat.pairs[i].max >= expected[i].min,
+                     qPrintable(QStringLiteral("bucket %1: %2..%3, expected %4..%5")
+                                    .arg(i)
+                                    .arg(dat.pairs[i].min)
+                                    .arg(dat.pairs[i].max)
+                                    .arg(expected[i].min)
+                                    .arg(expected[i].max)));
+        }
+    }
+
+    // Every failure names the file and its cause, and leaves an existing output untouched and
+    // no other file behind.
+    void failsWithoutPartialOutput_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing input") << "missing.wav"
+                                       << "out.dat" << 1 << "missing.wav: No such file";
+        QTest::newRow("empty input") << "empty.wav"
+                                     << "out.dat" << 1 << "empty.wav: the file is empty";
+        QTest::newRow("not audio") << "text.mp3"
+                                   << "out.dat" << 1 << "text.mp3: not in an audio format";
+        QTest::newRow("no audio frames")
+            << "header.wav"
+            << "out.dat" << 1 << "header.wav: no audio could be decoded";
+        QTest::newRow("FIFO") << "fifo.wav"
+                              << "out.dat" << 1 << "fifo.wav: not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "out.dat" << 1 << "folder: not a regular file";
+        QTest::newRow("output is the input") << "good.wav"
+                                             << "good.wav" << 1 << "good.wav: it is the input file";
+        QTest::newRow("output folder missing") << "good.wav"
+                                               << "none/out.dat" << 1 << "none/out.dat";
+        QTest::newRow("one name") << "good.wav"
+                                  << "" << 2 << "expected an input file and an output file";
+    }
+
+    void failsWithoutPartialOutput() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("good.wav"),
+                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(800, 5)));
+        WriteFile(dir.filePath("empty.wav"), {});
+        WriteFile(dir.filePath("text.mp3"), "These are not the samples you are looking for.\n");
+        WriteFile(dir.filePath("header.wav"), Wave(8000, 1, Encoding::Signed16, {}, 0));
+        WriteFile(dir.filePath("out.dat"), "kept");
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.wav")).constData(), 0600), 0);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const Result result =
+            Run(dir.path(), output.isEmpty() ? QStringList{input} : QStringList{input, output});
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.standardError.startsWith("auralis-peaks: ") &&
+                     result.standardError.contains(message),
+                 qPrintable(result.standardError));
+        QCOMPARE(ReadFile(dir.filePath("out.dat")), QByteArray("kept"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 before);
+        QVERIFY(ReadFile(dir.filePath("good.wav")).size() > 800);
+    }
+
+    void reportsProgressInOrder() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("in.wav"),
+                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(8000 * 600, 1)));
+        const Result result = Run(dir.path(), {"--progress", "in.wav", "out.dat"});
+        QCOMPARE(result.exitCode, 0);
+        const QList<QByteArray> lines = result.standardOutput.trimmed().split('\n');
+        QVERIFY2(lines.size() > 10, result.standardOutput.constData());
+        double previous = 0;
+        for (const QByteArray& line : lines) {
+            QCOMPARE(line.size(), 4);
+            const double fraction = line.toDouble();
+            QVERIFY2(fraction > previous, line.constData());
+            previous = fraction;
+        }
+        QCOMPARE(lines.last(), QByteArray("1.00"));
+        QCOMPARE(ReadDat(dir.filePath("out.dat")).count, 60000u);
+    }
+
+    // Ten hours of 8-bit dictation (a sparse file: the bytes read as 0, the lowest value).
+    void readsTenHours() {
+        QTemporaryDir dir;
+        const quint32 samples = 8000u * 36000u;
+        WriteFile(dir.filePath("in.wav"), Wave(8000, 1, Encoding::Unsigned8, {}, samples));
+        QVERIFY(QFile::resize(dir.filePath("in.wav"), 44 + qint64(samples)));
+        const Result result = Run(dir.path(), {"in.wav", "out.dat"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+        const DatFile dat = ReadDat(dir.filePath("out.dat"));
+        QCOMPARE(dat.count, 3600000u);
+        QCOMPARE(dat.pairs.size(), std::size_t(3600000));
+        QVERIFY(std::all_of(dat.pairs.begin(), dat.pairs.end(), [](const Pair& pair) {
+            return pair == Pair{-32768, -32768};
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPeaks)
+#include "test_peaks.moc"
