@@ -4,10 +4,12 @@
 #include "HotkeyDispatch.h"
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
+#include "PeaksProcess.h"
 #include "PedalSupport.h"
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "TitleProgress.h"
+#include "WaveformView.h"
 #include "Twips.h"
 #include "WinHook.h"
 #include "frmAbout.h"
@@ -28,6 +30,10 @@
 const QString frmMain::MakerWebSite = QStringLiteral("https://www.corvane.example");
 
 namespace {
+
+// The waveform's place under the player, in twips; the window grows by it.
+constexpr int WaveformTop = 720 + 1455 + 120;
+constexpr int WaveformHeight = 1200;
 
 QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption) {
     QAction* action = menu->addAction(caption);
@@ -69,8 +75,6 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
-    // A fixed single border: the size the controls need, no resizing and no maximising.
-    setFixedSize(sizeHint());
     LoadProfileSettings();
     mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
 }
@@ -125,7 +129,22 @@ void frmMain::BuildControls() {
     connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateTitleProgress);
     tmrTitle_->start();
 
-    frame->setFixedSize(Twips::ToPixels(5910), Twips::ToPixels(720 + 1455 + 120));
+    peaks_ = new PeaksProcess(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks"), this);
+    waveform_ = new WaveformView(*MediaPlayer_, *peaks_, frame);
+    waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
+    ShowWaveform(mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
+                                                  mod_RegistryAPI::SectionName,
+                                                  WaveformView::ShowWaveformKey, {}) !=
+                 QStringLiteral("0"));
+}
+
+void frmMain::ShowWaveform(bool shown) {
+    // The window grows downward by the waveform, and shrinks back without it.
+    waveform_->setVisible(shown);
+    const int height = shown ? WaveformTop + WaveformHeight + 120 : WaveformTop;
+    centralWidget()->setFixedSize(Twips::ToPixels(5910), Twips::ToPixels(height));
+    setFixedSize(sizeHint());
 }
 
 void frmMain::BuildMenus() {
@@ -165,6 +184,16 @@ void frmMain::BuildMenus() {
     AddLine(features, "mnuFeaturesLine4");
     connect(AddItem(features, "mnuFootPedal", tr("&Foot Pedal...")), &QAction::triggered, this,
             [this] { pedal_->ShowDialog(); });
+    QAction* showWaveform = AddItem(features, "mnuShowWaveform", tr("Show &Waveform"));
+    showWaveform->setCheckable(true);
+    showWaveform->setChecked(waveform_->isVisibleTo(this));
+    connect(showWaveform, &QAction::toggled, this, [this](bool shown) {
+        ShowWaveform(shown);
+        mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
+                                          mod_RegistryAPI::SectionName,
+                                          WaveformView::ShowWaveformKey,
+                                          shown ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));
@@ -238,6 +267,7 @@ void frmMain::ReportOpenFailure(const QString& reason) {
 void frmMain::WriteFileBox(const QString& name) {
     txtFileName_->setText(Redaction::WithoutPasswords(name));
     MediaPlayer_->SetFileName(name);
+    waveform_->ShowFile(name);
 }
 
 void frmMain::SendSelectedRate() {

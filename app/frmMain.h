@@ -15,7 +15,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class PeaksProcess;
 class PedalSupport;
+class WaveformView;
 class WinHook;
 class frmAbout;
 class frmProfile;
@@ -59,6 +61,8 @@ private:
     // Raises and activates form when it is shown; false when there is none to show.
     static bool ShowAgain(QWidget* form);
     void ReportOpenFailure(const QString& reason);
+    // Shows or hides the waveform under the controls; the window's fixed size follows.
+    void ShowWaveform(bool shown);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
     // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
     // in a box that does not hold up the work.
@@ -79,6 +83,8 @@ private:
     QTimer* tmrTitle_ = nullptr;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
+    PeaksProcess* peaks_ = nullptr;
+    WaveformView* waveform_ = nullptr;
     // Before the window's children go: its actions run on actions_ until it is gone.
     std::unique_ptr<PedalSupport> pedal_;
     QPointer<frmProfile> profile_;

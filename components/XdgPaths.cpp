@@ -23,4 +23,8 @@ QString CacheHome() {
     return BaseFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
 }
 
+QString ProgramCache() {
+    return CacheHome() + QStringLiteral("/Corvane Software/Auralis2000");
+}
+
 } // namespace XdgPaths

@@ -9,4 +9,7 @@ namespace XdgPaths {
 QString ConfigHome();
 QString CacheHome();
 
+// This program's own cache folder: CacheHome()/Corvane Software/Auralis2000.
+QString ProgramCache();
+
 } // namespace XdgPaths

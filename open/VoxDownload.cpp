@@ -57,7 +57,7 @@ VoxDownload::~VoxDownload() {
 }
 
 QString VoxDownload::CacheFolder() {
-    return XdgPaths::CacheHome() + QStringLiteral("/Corvane Software/Auralis2000");
+    return XdgPaths::ProgramCache();
 }
 
 void VoxDownload::Cancel() {

@@ -70,7 +70,7 @@ private Q_SLOTS:
             "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning",
             "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
             "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
-            "  -", "  &Foot Pedal...",
+            "  -", "  &Foot Pedal...", "  Show &Waveform",
             "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
             "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
             "  &About"};

@@ -1,0 +1,126 @@
+#include "PeaksProcess.h"
+#include "support/PcmWave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real auralis-peaks as a child process, with the cache in a temporary folder.
+namespace {
+
+constexpr int WaitMs = 60000;
+
+void WriteWave(const QString& path, quint32 seconds, bool sparse = false) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const quint32 dataBytes = seconds * 8000 * 2;
+    file.write(PcmWaveHeader(dataBytes));
+    if (sparse)
+        QVERIFY(file.resize(44 + qint64(dataBytes)));
+    else
+        file.write(QByteArray(qsizetype(dataBytes), '\x10'));
+}
+
+QStringList CacheContents() {
+    return QDir(PeaksProcess::CacheFolder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestPeaksProcess : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_CACHE_HOME", dir_.filePath(QStringLiteral("cache")).toUtf8());
+    }
+    void init() { QDir(PeaksProcess::CacheFolder()).removeRecursively(); }
+
+    // The second request of an unchanged file is answered from the cache, without the program;
+    // a damaged cache file is made again.
+    void peaksAreCached() {
+        const QString wave = dir_.filePath(QStringLiteral("two.wav"));
+        WriteWave(wave, 2);
+        PeaksProcess source(QStringLiteral(PEAKS_PROGRAM));
+        QSignalSpy ready(&source, &PeaksSource::Ready);
+        source.Request(wave);
+        QVERIFY(ready.wait(WaitMs));
+        QCOMPARE(ready.last().first().value<WaveformPeaks>().Buckets(), 200);
+        QCOMPARE(CacheContents().size(), 1);
+
+        PeaksProcess withoutProgram(QStringLiteral("/no/such/auralis-peaks"));
+        QSignalSpy cached(&withoutProgram, &PeaksSource::Ready);
+        withoutProgram.Request(wave);
+        QVERIFY(cached.wait(WaitMs));
+        QCOMPARE(cached.last().first().value<WaveformPeaks>().maxs.front(), qint16(0x1010));
+
+        QFile damaged(PeaksProcess::CacheFolder() + QLatin1Char('/') + CacheContents().first());
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not peaks");
+        damaged.close();
+        source.Request(wave);
+        QVERIFY(ready.wait(WaitMs));
+        QCOMPARE(ready.last().first().value<WaveformPeaks>().Buckets(), 200);
+    }
+
+    void failuresNameTheirCause_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("empty file") << "empty.wav" << PEAKS_PROGRAM << "empty";
+        QTest::newRow("missing file") << "missing.wav" << PEAKS_PROGRAM << "No such file";
+        QTest::newRow("no program") << "two.wav" << "/no/such/auralis-peaks" << "cannot be started";
+    }
+    void failuresNameTheirCause() {
+        QFETCH(QString, name);
+        QFETCH(QString, program);
+        QFETCH(QString, cause);
+        QFile(dir_.filePath(QStringLiteral("empty.wav"))).open(QIODevice::WriteOnly);
+        WriteWave(dir_.filePath(QStringLiteral("two.wav")), 2);
+        PeaksProcess source(program);
+        QSignalSpy failed(&source, &PeaksSource::Failed);
+        source.Request(dir_.filePath(name));
+        QVERIFY(failed.wait(WaitMs));
+        QVERIFY2(failed.first().first().toString().contains(cause),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    // A request dropped while the program runs ends it and leaves nothing in the cache.
+    void droppedRequestLeavesNothing() {
+        const QString wave = dir_.filePath(QStringLiteral("long.wav"));
+        WriteWave(wave, 10 * 3600, true);
+        PeaksProcess source(QStringLiteral(PEAKS_PROGRAM));
+        QSignalSpy progress(&source, &PeaksSource::Progress);
+        QSignalSpy ready(&source, &PeaksSource::Ready);
+        source.Request(wave);
+        QVERIFY(progress.wait(WaitMs));
+        source.Request({});
+        QCOMPARE(CacheContents(), QStringList{});
+        QVERIFY(ready.isEmpty());
+    }
+
+    // The least recently used peaks go first once the cache is over its limit.
+    void cacheKeepsToItsLimit() {
+        WriteWave(dir_.filePath(QStringLiteral("a.wav")), 2);
+        WriteWave(dir_.filePath(QStringLiteral("b.wav")), 2);
+        PeaksProcess source(QStringLiteral(PEAKS_PROGRAM), nullptr, 1000);
+        QSignalSpy ready(&source, &PeaksSource::Ready);
+        source.Request(dir_.filePath(QStringLiteral("a.wav")));
+        QVERIFY(ready.wait(WaitMs));
+        const QStringList first = CacheContents();
+        source.Request(dir_.filePath(QStringLiteral("b.wav")));
+        QVERIFY(ready.wait(WaitMs));
+        QCOMPARE(CacheContents().size(), 1);
+        QVERIFY(CacheContents() != first);
+    }
+};
+
+QTEST_MAIN(TestPeaksProcess)
+#include "test_PeaksProcess.moc"

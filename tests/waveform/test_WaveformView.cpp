@@ -1,0 +1,108 @@
+#include "FakeMediaPlayer.h"
+#include "PeaksSource.h"
+#include "WaveformView.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+// Records the requests; the test sends the answers.
+class FakePeaksSource : public PeaksSource {
+public:
+    QStringList requests;
+    void Request(const QString& fileName) override { requests << fileName; }
+};
+
+// Twenty seconds at 8000 samples/s, 80 samples a bucket.
+WaveformPeaks TwentySeconds() {
+    WaveformPeaks peaks;
+    peaks.sampleRate = 8000;
+    peaks.samplesPerPixel = 80;
+    peaks.mins.assign(2000, -1000);
+    peaks.maxs.assign(2000, 1000);
+    return peaks;
+}
+
+// The seconds of the player's last seek, or -1 when it had none.
+double LastSeek(const FakeMediaPlayer& player) {
+    for (qsizetype i = player.commands.size() - 1; i >= 0; --i)
+        if (player.commands.at(i).startsWith(QStringLiteral("SetCurrentPosition ")))
+            return player.commands.at(i).section(QLatin1Char(' '), 1).toDouble();
+    return -1;
+}
+
+} // namespace
+
+class TestWaveformView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A new file drops the earlier request; a stream gets no waveform.
+    void requestsFollowTheFile() {
+        FakeMediaPlayer player;
+        FakePeaksSource source;
+        WaveformView view(player, source);
+        view.ShowFile(QStringLiteral("/d/a.wav"));
+        view.ShowFile(QStringLiteral("https://host/a.wav"));
+        QVERIFY(view.Message().contains(QStringLiteral("stream")));
+        view.ShowFile(QStringLiteral("/d/b.wav"));
+        QCOMPARE(source.requests, (QStringList{"/d/a.wav", "", "/d/b.wav"}));
+        Q_EMIT source.Failed(QStringLiteral("the file is empty"));
+        QCOMPARE(view.Message(), QStringLiteral("No waveform: the file is empty"));
+        Q_EMIT source.Ready(TwentySeconds());
+        QVERIFY(view.Message().isEmpty());
+    }
+
+    // A click seeks to the time under the mouse: the whole file across the overview, the
+    // detail view's page across the detail view.
+    void clickSeeks_data() {
+        QTest::addColumn<bool>("overview");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("overview, a quarter") << true << 0.25 << 0.0 << 5.0;
+        QTest::newRow("overview, the end") << true << 1.0 << 0.0 << 20.0;
+        QTest::newRow("detail, the middle of the first page") << false << 0.5 << 0.0 << 5.0;
+        QTest::newRow("detail, the start of the second page") << false << 0.0 << 12.0 << 9.0;
+    }
+    void clickSeeks() {
+        QFETCH(bool, overview);
+        QFETCH(double, share);
+        QFETCH(double, position);
+        QFETCH(double, expected);
+        FakeMediaPlayer player;
+        player.duration = 20;
+        player.position = position;
+        FakePeaksSource source;
+        WaveformView view(player, source);
+        view.resize(401, 100);
+        view.ShowFile(QStringLiteral("/d/a.wav"));
+        Q_EMIT source.Ready(TwentySeconds());
+        Q_EMIT player.PositionChanged(0, position);
+        const int y = overview ? 5 : 80;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(share * 400), y));
+        QVERIFY2(std::abs(LastSeek(player) - expected) < 0.06,
+                 qPrintable(QString::number(LastSeek(player))));
+    }
+
+    void wheelZoomsWithinItsLimits() {
+        FakeMediaPlayer player;
+        FakePeaksSource source;
+        WaveformView view(player, source);
+        const auto turn = [&view](int notches) {
+            QWheelEvent wheel(QPointF(10, 80), QPointF(10, 80), {}, QPoint(0, 120 * notches),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&view, &wheel);
+        };
+        turn(1);
+        QCOMPARE(view.DetailSeconds(), 8.0);
+        turn(20);
+        QCOMPARE(view.DetailSeconds(), WaveformView::MinDetailSeconds);
+        turn(-40);
+        QCOMPARE(view.DetailSeconds(), WaveformView::MaxDetailSeconds);
+    }
+};
+
+QTEST_MAIN(TestWaveformView)
+#include "test_WaveformView.moc"
