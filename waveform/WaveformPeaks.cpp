@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
+#include <array>
+#include <vector>
 
 namespace {
 
-constexpr qsizetype HeaderBytes = 24;
+constexpr std::size_t HeaderBytes = 24;
 constexpr qint32 Version = 2;
 constexpr qint32 MaxSampleRate = 1000000;
 
@@ -16,8 +18,8 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("WaveformPeaks", text);
 }
 
-template <typename T> T Field(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<T>(bytes.constData() + at);
+template <typename T> T Field(const char* bytes, std::size_t at) {
+    return qFromLittleEndian<T>(bytes + at);
 }
 
 } // namespace
@@ -28,30 +30,30 @@ std::optional<WaveformPeaks> WaveformPeaks::Read(const QString& path, QString& c
         cause = problem;
         return std::nullopt;
     }
-    const QByteArray header = file.read(HeaderBytes);
+    std::array<char, HeaderBytes> header{};
     const auto foreign = [&cause] {
         cause = Tr("the peaks file is damaged or of another kind");
         return std::nullopt;
     };
-    if (header.size() != HeaderBytes)
+    if (file.read(header.data(), qint64(HeaderBytes)) != qint64(HeaderBytes))
         return foreign();
     WaveformPeaks peaks;
-    peaks.sampleRate = Field<qint32>(header, 8);
-    peaks.samplesPerPixel = Field<qint32>(header, 12);
-    const quint32 buckets = Field<quint32>(header, 16);
-    if (Field<qint32>(header, 0) != Version || Field<quint32>(header, 4) != 0 ||
-        Field<qint32>(header, 20) != 1 || peaks.sampleRate <= 0 ||
+    peaks.sampleRate = Field<qint32>(header.data(), 8);
+    peaks.samplesPerPixel = Field<qint32>(header.data(), 12);
+    const quint32 buckets = Field<quint32>(header.data(), 16);
+    if (Field<qint32>(header.data(), 0) != Version || Field<quint32>(header.data(), 4) != 0 ||
+        Field<qint32>(header.data(), 20) != 1 || peaks.sampleRate <= 0 ||
         peaks.sampleRate > MaxSampleRate || peaks.samplesPerPixel <= 0 ||
-        file.size() != HeaderBytes + 4 * qint64(buckets))
+        file.size() != qint64(HeaderBytes) + 4 * qint64(buckets))
         return foreign();
-    const QByteArray body = file.readAll();
-    if (body.size() != 4 * qint64(buckets))
+    std::vector<char> body(4 * std::size_t(buckets));
+    if (file.read(body.data(), qint64(body.size())) != qint64(body.size()))
         return foreign();
     peaks.mins.resize(buckets);
     peaks.maxs.resize(buckets);
-    for (quint32 i = 0; i < buckets; ++i) {
-        peaks.mins[i] = Field<qint16>(body, 4 * qsizetype(i));
-        peaks.maxs[i] = Field<qint16>(body, 4 * qsizetype(i) + 2);
+    for (std::size_t i = 0; i < buckets; ++i) {
+        peaks.mins[i] = Field<qint16>(body.data(), 4 * i);
+        peaks.maxs[i] = Field<qint16>(body.data(), 4 * i + 2);
     }
     return peaks;
 }
