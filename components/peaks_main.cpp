@@ -3,8 +3,8 @@
 // never holds up the window. The argument forms and the exit status are described in the --help
 // text below.
 
-#include "FileNames.h"
 #include "PeaksFile.h"
+#include "ToolCommandLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,16 +17,8 @@ extern "C" {
 
 namespace {
 
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 QString Tr(const char* text) {
     return QCoreApplication::translate("peaks", text);
-}
-
-void PrintError(const QString& message) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(message));
 }
 
 } // namespace
@@ -52,13 +44,9 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
 
-    // By their bytes, so that a name that is not UTF-8 still names its file.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << FileNames::Decode(argv[i]);
-    if (!parser.parse(arguments)) {
-        PrintError(parser.errorText());
-        return ExitUsage;
+    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
+        ToolCommandLine::PrintError(parser.errorText());
+        return ToolCommandLine::ExitUsage;
     }
     if (parser.isSet(helpOption))
         parser.showHelp();
@@ -66,8 +54,8 @@ int main(int argc, char* argv[]) {
         parser.showVersion();
     const QStringList names = parser.positionalArguments();
     if (names.size() != 2) {
-        PrintError(Tr("expected an input file and an output file (see --help)"));
-        return ExitUsage;
+        ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));
+        return ToolCommandLine::ExitUsage;
     }
 
     // Every failure comes back as one message; FFmpeg's own remarks would only repeat it.
@@ -84,8 +72,8 @@ int main(int argc, char* argv[]) {
     };
     const QString error = Peaks::MakeDatFile(names.at(0), names.at(1), progress);
     if (!error.isEmpty()) {
-        PrintError(error);
-        return ExitFailed;
+        ToolCommandLine::PrintError(error);
+        return ToolCommandLine::ExitFailed;
     }
     return 0;
 }

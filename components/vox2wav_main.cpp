@@ -2,7 +2,7 @@
 // administrators who convert folders of telephone messages. The argument forms and the exit
 // status are described in the --help text below.
 
-#include "FileNames.h"
+#include "ToolCommandLine.h"
 #include "VVTools.h"
 
 #include <QCommandLineParser>
@@ -15,16 +15,8 @@
 
 namespace {
 
-constexpr int ExitConversionFailed = 1;
-constexpr int ExitUsage = 2;
-
 QString Tr(const char* text) {
     return QCoreApplication::translate("vox2wav", text);
-}
-
-void PrintError(const QString& message) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(message));
 }
 
 using Job = std::pair<QString, QString>; // VOX name, WAVE name
@@ -75,13 +67,9 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(Tr("files"), Tr("VOX files, or one VOX file and its WAVE name."),
                                  Tr("IN.vox [IN.vox ...] | IN.vox OUT"));
 
-    // By their bytes, so that a name that is not UTF-8 still names its file.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << FileNames::Decode(argv[i]);
-    if (!parser.parse(arguments)) {
-        PrintError(parser.errorText());
-        return ExitUsage;
+    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
+        ToolCommandLine::PrintError(parser.errorText());
+        return ToolCommandLine::ExitUsage;
     }
     if (parser.isSet(helpOption))
         parser.showHelp();
@@ -94,16 +82,16 @@ int main(int argc, char* argv[]) {
         explicitOutput = parser.value(outputOption);
     const std::vector<Job> jobs = JobsFor(parser.positionalArguments(), explicitOutput, usageError);
     if (!usageError.isEmpty()) {
-        PrintError(usageError);
-        return ExitUsage;
+        ToolCommandLine::PrintError(usageError);
+        return ToolCommandLine::ExitUsage;
     }
 
     int status = 0;
     for (const auto& [vox, wave] : jobs) {
         const QString error = VVTools::Vox2Wav(vox, wave);
         if (!error.isEmpty()) {
-            PrintError(error);
-            status = ExitConversionFailed;
+            ToolCommandLine::PrintError(error);
+            status = ToolCommandLine::ExitFailed;
         }
     }
     return status;
