@@ -1,3 +1,5 @@
+#include "support/ProgramRun.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -171,20 +173,10 @@ class TestPeaks : public QObject {
     Q_OBJECT
 
 private:
-    struct Result {
-        int exitCode = -1;
-        QByteArray standardOutput;
-        QString standardError;
-    };
+    using Result = ProgramRun;
 
-    Result Run(const QString& folder, const QStringList& arguments) {
-        QProcess process;
-        process.setWorkingDirectory(folder);
-        process.start(QStringLiteral(PEAKS_PROGRAM), arguments);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            return {};
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromLocal8Bit(process.readAllStandardError())};
+    static Result Run(const QString& folder, const QStringList& arguments) {
+        return ProgramRun::In(folder, QStringLiteral(PEAKS_PROGRAM), arguments, 120000);
     }
 
 private Q_SLOTS:

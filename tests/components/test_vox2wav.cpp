@@ -1,4 +1,5 @@
 #include "VVTools.h"
+#include "support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,10 @@ class TestVox2Wav : public QObject {
     Q_OBJECT
 
 private:
-    struct Result {
-        int exitCode = -1;
-        QByteArray standardOutput;
-        QString standardError;
-    };
+    using Result = ProgramRun;
 
-    Result Run(const QString& folder, const QStringList& arguments) {
-        QProcess process;
-        process.setWorkingDirectory(folder);
-        process.start(QStringLiteral(VOX2WAV_PROGRAM), arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return {};
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromLocal8Bit(process.readAllStandardError())};
+    static Result Run(const QString& folder, const QStringList& arguments) {
+        return ProgramRun::In(folder, QStringLiteral(VOX2WAV_PROGRAM), arguments, 60000);
     }
 
     static QByteArray ReadFile(const QString& path) {
