@@ -5,6 +5,7 @@
 // Usage: auralis-bench-keys [seconds of playback to measure]
 
 #include "MediaPlayer.h"
+#include "WaveformView.h"
 #include "WinHook.h"
 #include "frmMain.h"
 
@@ -160,6 +161,11 @@ int main(int argc, char** argv) {
     QTest::qWait(2000);
     if (player->PlayState() != MediaPlayerControl::Playing || std::abs(player->Rate() - 0.6) > 1e-6)
         return Fail("playback at 0.60 did not start");
+    // Measured with the waveform shown, as a typist has it by default.
+    const auto* waveform = window.findChild<WaveformView*>();
+    const bool shown =
+        QTest::qWaitFor([waveform] { return waveform->Message().isEmpty(); }, 30000);
+    std::printf("Waveform shown: %s\n", shown ? "yes" : qPrintable(waveform->Message()));
     const double cpuBefore = CpuSeconds();
     const double positionBefore = player->CurrentPosition();
     QElapsedTimer wall;
