@@ -253,6 +253,17 @@ void frmMain::StepPlayRate(const QString& direction) {
     PlayRate::StepPlayRate(*cmbPlayRate_, direction);
 }
 
+bool frmMain::RunAction(const QString& id) {
+    return actions_.Run(id);
+}
+
+void frmMain::OpenHandedOver(const QString& commandLine) {
+    showNormal();
+    raise();
+    activateWindow();
+    mod_AuralisAPI::OpenTypedName(commandLine, opening_);
+}
+
 void frmMain::RunHotkey(qint32 virtualKey) {
     actions_.Run(HotkeyDispatch::ActionFor(virtualKey));
 }

@@ -48,6 +48,11 @@ public:
     void UpdateTitleProgress();
     void StepPlayRate(const QString& direction);
     void RunHotkey(qint32 virtualKey);
+    // Runs an action of the action table by its id; false for an id it does not know.
+    bool RunAction(const QString& id);
+    // Opens what a later start of the program was given (its arguments as one text; nothing
+    // when blank), and comes to the front.
+    void OpenHandedOver(const QString& commandLine);
 
 private:
     void BuildControls();
