@@ -23,4 +23,8 @@ QString CacheHome() {
     return BaseFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
 }
 
+QString StateHome() {
+    return BaseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
 } // namespace XdgPaths

@@ -8,5 +8,6 @@ namespace XdgPaths {
 
 QString ConfigHome();
 QString CacheHome();
+QString StateHome();
 
 } // namespace XdgPaths
