@@ -9,8 +9,9 @@
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "TitleProgress.h"
-#include "WaveformView.h"
+#include "TranscriptionSupport.h"
 #include "Twips.h"
+#include "WaveformView.h"
 #include "WinHook.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
@@ -25,7 +26,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
+#include <utility>
 
 const QString frmMain::MakerWebSite = QStringLiteral("https://www.corvane.example");
 
@@ -58,9 +61,13 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MediaPlayer_(player),
       actions_({*player, [this] { return RewindSeconds_; }, [this] { return FastForwardSeconds_; },
-                [this](const QString& direction) { StepPlayRate(direction); }}),
+                [this](const QString& direction) { StepPlayRate(direction); },
+                [this](double position) { return session_->TimestampOf(position); },
+                [this](const QString& text) { return session_->PositionOf(text); },
+                [this](const QString& text) { ShowHint(text); }}),
       opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
-               [this](const QString& reason) { ReportOpenFailure(reason); }, this, {}} {
+               [this](const QString& reason) { ReportOpenFailure(reason); },
+               [this](const QString& name) { session_->NameOpened(name); }, this, {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
@@ -73,9 +80,13 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     connect(WinHook_, &WinHook::Notice, this, &frmMain::ShowNotice);
     pedal_ = std::make_unique<PedalSupport>(actions_, this);
     connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
+    session_ = std::make_unique<TranscriptionSupport>(*MediaPlayer_, actions_, this);
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
     LoadProfileSettings();
+    // Only the typist's choices from here on: not the start-up's own.
+    connect(cmbPlayRate_, &QComboBox::currentTextChanged, session_.get(),
+            &TranscriptionSupport::RateChosen);
     mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
 }
 
@@ -150,7 +161,8 @@ void frmMain::ShowWaveform(bool shown) {
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
 
-    QMenu* file = AddMenu(bar, "mnuFile", tr("&File"));
+    QMenu* file = mnuFile_ = AddMenu(bar, "mnuFile", tr("&File"));
+    connect(file, &QMenu::aboutToShow, this, &frmMain::ShowRecentNames);
     connect(AddItem(file, "mnuOpen", tr("&Open")), &QAction::triggered, this,
             [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
     connect(AddItem(file, "mnuOpenURL", tr("Open &URL")), &QAction::triggered, this,
@@ -169,6 +181,11 @@ void frmMain::BuildMenus() {
     runs(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), ActionTable::PlayPause);
     runs(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), ActionTable::Rewind);
     runs(AddItem(mnuActions_, "mnuGoToBeginning", tr("&Go to Beginning")), ActionTable::Beginning);
+    AddLine(mnuActions_, "mnuActionsLine1");
+    runs(AddItem(mnuActions_, "mnuCopyTimestamp", tr("&Copy Timestamp")),
+         ActionTable::CopyTimestamp);
+    runs(AddItem(mnuActions_, "mnuGotoTimestamp", tr("Go to &Timestamp")),
+         ActionTable::GotoTimestamp);
 
     QMenu* features = AddMenu(bar, "mnuFeatures", tr("&Features"));
     runs(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), ActionTable::Slower);
@@ -184,6 +201,8 @@ void frmMain::BuildMenus() {
     AddLine(features, "mnuFeaturesLine4");
     connect(AddItem(features, "mnuFootPedal", tr("&Foot Pedal...")), &QAction::triggered, this,
             [this] { pedal_->ShowDialog(); });
+    connect(AddItem(features, "mnuTranscriptionSettings", tr("&Transcription Settings...")),
+            &QAction::triggered, this, [this] { session_->ShowDialog(); });
     QAction* showWaveform = AddItem(features, "mnuShowWaveform", tr("Show &Waveform"));
     showWaveform->setCheckable(true);
     showWaveform->setChecked(waveform_->isVisibleTo(this));
@@ -229,6 +248,8 @@ void frmMain::ConnectPlayer() {
 void frmMain::LoadProfileSettings() {
     cmbPlayRate_->setCurrentText(PlayRate::NormalRate);
     ReadAmounts();
+    if (const std::optional<QString> rate = session_->RateToRestore())
+        cmbPlayRate_->setCurrentText(*rate);
 }
 
 void frmMain::ReadAmounts() {
@@ -269,6 +290,7 @@ void frmMain::RunHotkey(qint32 virtualKey) {
 }
 
 void frmMain::ReportOpenFailure(const QString& reason) {
+    session_->OpenFailed();
     // From the event loop: a failure found while the window is still being built (a bad file on
     // the command line) is then shown over the window, once that is on the screen.
     QMetaObject::invokeMethod(
@@ -328,4 +350,33 @@ void frmMain::ShowNotice(const QString& text) {
                                       TitleProgress::DesignCaption, text, Qt::NonModal);
         },
         Qt::QueuedConnection);
+}
+
+void frmMain::ShowHint(const QString& text) {
+    QToolTip::showText(txtFileName_->mapToGlobal(QPoint(0, txtFileName_->height())), text, this, {},
+                       5000);
+}
+
+void frmMain::ShowRecentNames() {
+    qDeleteAll(std::exchange(mnuRecent_, {}));
+    const QStringList names = session_->RecentNames();
+    if (names.isEmpty())
+        return;
+    QAction* exit = findChild<QAction*>(QStringLiteral("mnuExit"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = names[i];
+        QString shown = Redaction::WithoutPasswords(name);
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                     shown.replace(QLatin1Char('&'), QStringLiteral("&&"))),
+                                 mnuFile_);
+        item->setObjectName(QStringLiteral("mnuRecent%1").arg(i + 1));
+        connect(item, &QAction::triggered, this, [this, name] {
+            if (const QString reason = session_->OpenRecent(name, opening_); !reason.isEmpty())
+                ShowOpenFailure(this, reason);
+        });
+        mnuFile_->insertAction(exit, item);
+        mnuRecent_ << item;
+    }
+    mnuRecent_ << mnuFile_->insertSeparator(exit);
+    mnuRecent_.back()->setObjectName(QStringLiteral("mnuRecentLine"));
 }

@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class PeaksProcess;
 class PedalSupport;
+class TranscriptionSupport;
 class WaveformView;
 class WinHook;
 class frmAbout;
@@ -72,6 +73,11 @@ private:
     // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
     // in a box that does not hold up the work.
     void ShowNotice(const QString& text);
+    // Something the typist should see in passing (an action that did nothing, and why): a tip
+    // below the file box that goes by itself; the caption is left alone.
+    void ShowHint(const QString& text);
+    // The recent names between the File menu's first line and Exit, with a line of their own.
+    void ShowRecentNames();
 
     MediaPlayerControl* MediaPlayer_;
     ActionTable actions_;
@@ -86,12 +92,16 @@ private:
     QLabel* lblPlayRate_ = nullptr;
     QComboBox* cmbPlayRate_ = nullptr;
     QTimer* tmrTitle_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
     PeaksProcess* peaks_ = nullptr;
     WaveformView* waveform_ = nullptr;
     // Before the window's children go: its actions run on actions_ until it is gone.
     std::unique_ptr<PedalSupport> pedal_;
+    // Before the window's children go, as the pedal; keeps the position of the loaded file then.
+    std::unique_ptr<TranscriptionSupport> session_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     player->SetFileName(wave);
     if (!QTest::qWaitFor([player] { return player->Duration() > 3599; }, WaitMs))
         return Fail(qPrintable(QStringLiteral("the file did not load: ") + player->StatusText()));
-    ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {}});
+    ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
+                       {}, {}, {}});
     PedalSupport support(table, &window);
     window.show();
     int writer = -1;

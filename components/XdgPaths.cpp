@@ -27,4 +27,8 @@ QString ProgramCache() {
     return CacheHome() + QStringLiteral("/Corvane Software/Auralis2000");
 }
 
+QString StateHome() {
+    return BaseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
 } // namespace XdgPaths

@@ -8,6 +8,7 @@ namespace XdgPaths {
 
 QString ConfigHome();
 QString CacheHome();
+QString StateHome();
 
 // This program's own cache folder: CacheHome()/Corvane Software/Auralis2000.
 QString ProgramCache();

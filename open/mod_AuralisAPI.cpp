@@ -36,6 +36,7 @@ QString OpenDialogFolder() {
 void OpenName(const QString& name, OpeningContext& context) {
     if (context.download)
         context.download->Cancel();
+    context.NameOpened(name);
     if (NameRules::IsVoxName(name))
         ConvertVoxAndOpen(context);
     else

@@ -20,6 +20,9 @@ struct OpeningContext {
     std::function<void(const QString& name)> WriteFileBox;
     // Tells the typist that a name could not be opened; reason says why, for the curious.
     std::function<void(const QString& reason)> ReportFailure;
+    // A name is being opened, as the typist gave it (before a VOX file is converted); a failure,
+    // if any, follows through ReportFailure or the player.
+    std::function<void(const QString& name)> NameOpened;
     // Parent of the dialogs the routines show.
     QWidget* window = nullptr;
     // The download of a web VOX file still under way; opening any other name cancels it, so the

@@ -4,13 +4,17 @@
 #include "PlayRate.h"
 #include "mod_MultimediaFunctions.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <utility>
 
 ActionTable::ActionTable(Context context) : context_(std::move(context)) {}
 
 QStringList ActionTable::Ids() {
-    return {PlayPause, Play, Pause, Rewind, FastForward, Beginning, End, Faster, Slower};
+    return {PlayPause, Play,   Pause,  Rewind,        FastForward,  Beginning,
+            End,       Faster, Slower, CopyTimestamp, GotoTimestamp};
 }
 
 bool ActionTable::Run(const QString& id) {
@@ -37,7 +41,13 @@ bool ActionTable::Run(const QString& id) {
         context_.stepPlayRate(PlayRate::Increment);
     else if (id == Slower)
         context_.stepPlayRate(PlayRate::Decrement);
-    else
+    else if (id == CopyTimestamp) {
+        if (loaded)
+            QGuiApplication::clipboard()->setText(context_.timestampOf(player.CurrentPosition()));
+    } else if (id == GotoTimestamp) {
+        if (loaded)
+            GoToClipboardTimestamp();
+    } else
         return false;
     return true;
 }
@@ -46,4 +56,19 @@ void ActionTable::StepBack(double seconds) {
     MediaPlayerControl& player = context_.player;
     if (seconds > 0)
         player.SetCurrentPosition(std::max(0.0, player.CurrentPosition() - seconds));
+}
+
+void ActionTable::GoToClipboardTimestamp() {
+    MediaPlayerControl& player = context_.player;
+    const std::optional<double> position =
+        context_.positionOf(QGuiApplication::clipboard()->text());
+    if (!position) {
+        context_.notice(QCoreApplication::translate(
+            "ActionTable", "The clipboard holds no timestamp to go to (such as [01:02:03])."));
+        return;
+    }
+    // A stream of unknown length has no end to keep within.
+    const double duration = player.Duration();
+    player.SetCurrentPosition(duration > 0 ? std::clamp(*position, 0.0, duration)
+                                           : std::max(*position, 0.0));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class MediaPlayerControl;
 
@@ -22,6 +23,8 @@ public:
     static inline const QString End = QStringLiteral("end");
     static inline const QString Faster = QStringLiteral("faster");
     static inline const QString Slower = QStringLiteral("slower");
+    static inline const QString CopyTimestamp = QStringLiteral("copy-timestamp");
+    static inline const QString GotoTimestamp = QStringLiteral("goto-timestamp");
 
     // What the actions work on. The amounts are read when an action runs, so a change made in
     // the Typist Profile dialog applies to the next one. stepPlayRate takes the direction texts
@@ -31,6 +34,12 @@ public:
         std::function<qint32()> rewindSeconds;
         std::function<qint32()> fastForwardSeconds;
         std::function<void(const QString& direction)> stepPlayRate;
+        // The typist's mark for a position, and the position the first mark in a text names
+        // (nothing when there is none); read when the action runs, like the amounts.
+        std::function<QString(double position)> timestampOf;
+        std::function<std::optional<double>(const QString& text)> positionOf;
+        // Tells the typist briefly, without holding up the work, why an action did nothing.
+        std::function<void(const QString& text)> notice;
     };
 
     explicit ActionTable(Context context);
@@ -39,12 +48,16 @@ public:
     static QStringList Ids();
 
     // Runs the action; false (and nothing done) for an id that is not in the table. Play and
-    // Pause, like PlayPause, do nothing while no file is loaded.
+    // Pause, like PlayPause, do nothing while no file is loaded; so do the timestamp actions.
+    // CopyTimestamp puts the position's mark on the clipboard as text; GotoTimestamp seeks to the
+    // mark the clipboard's text holds (within 0 and the duration), or sends a notice.
     bool Run(const QString& id);
 
     // Moves the position back by seconds, not before 0; for the pedal's backstep on release.
     void StepBack(double seconds);
 
 private:
+    void GoToClipboardTimestamp();
+
     Context context_;
 };

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", config_.filePath("state").toUtf8());
         // The DPI really is the one the platform was set up with.
         const QByteArray asked = qgetenv("AURALIS_FORMS_DPI");
         if (!asked.isEmpty())

@@ -1,11 +1,15 @@
 #include "FakeMediaPlayer.h"
+#include "TranscriptionOptions.h"
 #include "WinHook.h"
 #include "frmFootPedal.h"
 #include "frmMain.h"
+#include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -49,8 +54,12 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", config_.filePath(QStringLiteral("state")).toUtf8());
     }
-    void init() { QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf"))); }
+    void init() {
+        QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
+        QDir(config_.filePath(QStringLiteral("state"))).removeRecursively();
+    }
 
     void menuTree() {
         frmMain window(new FakeMediaPlayer, QString());
@@ -67,10 +76,11 @@ private Q_SLOTS:
         }
         const QStringList expected{
             "&File", "  &Open", "  Open &URL", "  -", "  &Exit",
-            "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning",
+            "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning", "  -",
+            "  &Copy Timestamp", "  Go to &Timestamp",
             "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
             "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
-            "  -", "  &Foot Pedal...", "  Show &Waveform",
+            "  -", "  &Foot Pedal...", "  &Transcription Settings...", "  Show &Waveform",
             "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
             "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
             "  &About"};
@@ -256,6 +266,107 @@ private Q_SLOTS:
         Item(window, "mnuFootPedal")->trigger();
         auto* dialog = window.findChild<frmFootPedal*>();
         QVERIFY(dialog && dialog->isVisible());
+    }
+
+    // The File menu between its line and Exit, as shown.
+    static QStringList FileMenu(frmMain& window) {
+        auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+        Q_EMIT file->aboutToShow();
+        QStringList captions;
+        for (QAction* item : file->actions())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return captions.mid(3);
+    }
+
+    // Names that loaded, newest first with their access numbers; one that is gone is reported
+    // and leaves the list, the loaded file staying.
+    void recentNamesInTheFileMenu() {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("a&b.wav"));
+        const QString second = dir.filePath(QStringLiteral("memo.wav"));
+        for (const QString& name : {first, second}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        QCOMPARE(FileMenu(window), QStringList{"&Exit"});
+        for (const QString& name : {first, second, QStringLiteral("https://u:secret@host/x.mp3")}) {
+            window.Cmndlg().SetShower([name](const CommonDialog&, QWidget*) { return name; });
+            Item(window, "mnuOpen")->trigger();
+            Q_EMIT player->DurationChanged(0, 60);
+        }
+        const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
+        QCOMPARE(FileMenu(window),
+                 (QStringList{"&1 https://u@host/x.mp3", "&2 " + canonical + "/memo.wav",
+                              "&3 " + canonical + "/a&&b.wav", "-", "&Exit"}));
+
+        Item(window, "mnuRecent2")->trigger();
+        QCOMPARE(player->fileName, canonical + "/memo.wav");
+        QVERIFY(QFile::remove(first));
+        player->commands.clear();
+        Item(window, "mnuRecent3")->trigger();
+        QVERIFY(player->commands.isEmpty());
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox*>()) != nullptr);
+        QCOMPARE(box->text(), QStringLiteral("Error opening file or file does not exist"));
+        QCOMPARE(FileMenu(window), (QStringList{"&1 https://u@host/x.mp3",
+                                                "&2 " + canonical + "/memo.wav", "-", "&Exit"}));
+    }
+
+    void timestampsThroughTheClipboard() {
+        Store(TranscriptionOptions::TimestampOffsetKey, QStringLiteral("3600"));
+        auto* player = new FakeMediaPlayer;
+        frmMain window(player, QString());
+        window.show();
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->duration = 600;
+        player->position = 62.5;
+        Item(window, "mnuCopyTimestamp")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("[01:01:02]"));
+
+        player->commands.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("at #01:09:59-5# she said"));
+        Item(window, "mnuGotoTimestamp")->trigger();
+        QCOMPARE(player->commands, QStringList{"SetCurrentPosition 599.5"});
+
+        const QString caption = window.windowTitle();
+        for (const QString& text : {QStringLiteral("nothing"), QString(5'000'000, QLatin1Char('9'))}) {
+            player->commands.clear();
+            QToolTip::hideText();
+            QGuiApplication::clipboard()->setText(text);
+            Item(window, "mnuGotoTimestamp")->trigger();
+            QVERIFY(player->commands.isEmpty());
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY(QToolTip::text().startsWith(QStringLiteral("The clipboard holds no timestamp")));
+            QCOMPARE(window.windowTitle(), caption);
+            QVERIFY(!window.findChild<QMessageBox*>());
+        }
+    }
+
+    // The rate chosen comes back at the next start, unless the typist turned that off.
+    void rateRemembered() {
+        const auto startRate = [] {
+            frmMain window(new FakeMediaPlayer, QString());
+            return window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"))->currentText();
+        };
+        {
+            frmMain window(new FakeMediaPlayer, QString());
+            window.StepPlayRate(QStringLiteral("Increment"));
+            window.StepPlayRate(QStringLiteral("Increment"));
+        }
+        QCOMPARE(startRate(), QStringLiteral("1.10"));
+        Store(TranscriptionOptions::RememberRateKey, QStringLiteral("0"));
+        QCOMPARE(startRate(), QStringLiteral("1.00"));
+    }
+
+    void transcriptionSettingsFromTheMenu() {
+        frmMain window(new FakeMediaPlayer, QString());
+        window.show();
+        Item(window, "mnuTranscriptionSettings")->trigger();
+        Item(window, "mnuTranscriptionSettings")->trigger();
+        QCOMPARE(window.findChildren<frmTranscriptionSettings*>().size(), 1);
+        QVERIFY(window.findChild<frmTranscriptionSettings*>()->isVisible());
     }
 
     void aboutBoxOnceAtATime() {

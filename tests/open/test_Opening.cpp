@@ -90,6 +90,7 @@ private Q_SLOTS:
         OpeningRecorder opening;
         ProcessCommandLine(commandLine, opening.context);
         QCOMPARE(opening.fileBox, fileBox);
+        QCOMPARE(opening.opened, fileBox);
         QCOMPARE(opening.cmndlg.FileName, slot);
         QVERIFY(opening.failures.isEmpty());
     }
@@ -101,6 +102,7 @@ private Q_SLOTS:
         ProcessCommandLine(QLatin1Char('"') + vox + QLatin1Char('"'), opening.context);
         const QString wave = dir_.filePath(QStringLiteral("memo 2.wav"));
         QCOMPARE(opening.fileBox, QStringList{wave});
+        QCOMPARE(opening.opened, QStringList{vox});
         QCOMPARE(QFileInfo(wave).size(), 44 + 200);
         QCOMPARE(opening.cmndlg.FileName, QString());
     }

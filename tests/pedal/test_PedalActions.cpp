@@ -43,7 +43,7 @@ private Q_SLOTS:
         player_.playState = MediaPlayerControl::Paused;
         player_.commands.clear();
         table_ = std::make_unique<ActionTable>(ActionTable::Context{
-            player_, [] { return 4; }, [] { return 4; }, [](const QString&) {}});
+            player_, [] { return 4; }, [] { return 4; }, [](const QString&) {}, {}, {}, {}});
         actions_ = std::make_unique<PedalActions>(pedal_, *table_);
     }
 

@@ -61,7 +61,8 @@ private Q_SLOTS:
         auto* player = new MediaPlayer(&window);
         player->SetFileName(wave);
         QTRY_VERIFY_WITH_TIMEOUT(player->Duration() > 0, WaitMs);
-        ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {}});
+        ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
+                           {}, {}, {}});
         PedalSupport support(table, &window);
         QSignalSpy problems(&support, &PedalSupport::Problem);
         window.show();

@@ -96,7 +96,8 @@ private Q_SLOTS:
         player.playState = MediaPlayerControl::Playing;
         player.position = 30;
         player.duration = 100;
-        ActionTable actions({player, [] { return 3; }, [] { return 5; }, [](const QString&) {}});
+        ActionTable actions(
+            {player, [] { return 3; }, [] { return 5; }, [](const QString&) {}, {}, {}, {}});
         actions.Run(HotkeyDispatch::ActionFor(key));
         QCOMPARE(player.commands, commands);
     }

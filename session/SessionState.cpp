@@ -1,0 +1,109 @@
+#include "SessionState.h"
+
+#include "FileNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+const QString VersionField = QStringLiteral("version");
+const QString PositionsField = QStringLiteral("positions");
+const QString RecentField = QStringLiteral("recent");
+const QString PathField = QStringLiteral("path");
+const QString SizeField = QStringLiteral("size");
+const QString ModifiedField = QStringLiteral("modified");
+const QString PositionField = QStringLiteral("position");
+
+// A name's bytes with "%" and every byte outside printable ASCII written as %XX, so that a name
+// that is not UTF-8 survives JSON, which holds only Unicode texts.
+QString Escaped(const QString& name) {
+    static const QByteArray plain = QByteArrayLiteral(" !\"#$&'()*+,/:;<=>?@[\\]^`{|}");
+    return QString::fromLatin1(FileNames::Encode(name).toPercentEncoding(plain));
+}
+
+std::optional<QString> Unescaped(const QJsonValue& value) {
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return FileNames::Decode(QByteArray::fromPercentEncoding(text.toLatin1()));
+}
+
+// A whole number a JSON number holds exactly.
+std::optional<qint64> Whole(const QJsonValue& value) {
+    const double number = value.toDouble(-1);
+    if (!(number >= 0 && number <= 9007199254740992.0) || std::floor(number) != number)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+} // namespace
+
+std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject() ||
+        root.value(VersionField).toInt(-1) != Version || !root.value(PositionsField).isArray() ||
+        !root.value(RecentField).isArray())
+        return std::nullopt;
+    SessionState state;
+    for (const QJsonValue& value : root.value(PositionsField).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const std::optional<QString> path = Unescaped(entry.value(PathField));
+        const std::optional<qint64> size = Whole(entry.value(SizeField));
+        const std::optional<qint64> modified = Whole(entry.value(ModifiedField));
+        const double position = entry.value(PositionField).toDouble(-1);
+        if (path && size && modified && position >= 0 && std::isfinite(position) &&
+            state.positions_.size() < MaxPositions)
+            state.positions_.append({{*path, *size, *modified}, position});
+    }
+    for (const QJsonValue& value : root.value(RecentField).toArray())
+        if (const std::optional<QString> name = Unescaped(value);
+            name && !state.recent_.contains(*name) && state.recent_.size() < MaxRecent)
+            state.recent_.append(*name);
+    return state;
+}
+
+QByteArray SessionState::ToJson() const {
+    QJsonArray positions;
+    for (const Kept& kept : positions_)
+        positions.append(QJsonObject{{PathField, Escaped(kept.key.path)},
+                                     {SizeField, kept.key.size},
+                                     {ModifiedField, kept.key.modifiedMs},
+                                     {PositionField, kept.position}});
+    QJsonArray recent;
+    for (const QString& name : recent_)
+        recent.append(Escaped(name));
+    return QJsonDocument(QJsonObject{{VersionField, Version},
+                                     {PositionsField, positions},
+                                     {RecentField, recent}})
+        .toJson(QJsonDocument::Indented);
+}
+
+std::optional<double> SessionState::PositionOf(const FileKey& key) const {
+    for (const Kept& kept : positions_)
+        if (kept.key == key)
+            return kept.position;
+    return std::nullopt;
+}
+
+void SessionState::KeepPosition(const FileKey& key, double position) {
+    positions_.removeIf([&key](const Kept& kept) { return kept.key.path == key.path; });
+    positions_.prepend({key, position});
+    if (positions_.size() > MaxPositions)
+        positions_.resize(MaxPositions);
+}
+
+void SessionState::AddRecent(const QString& name) {
+    recent_.removeAll(name);
+    recent_.prepend(name);
+    if (recent_.size() > MaxRecent)
+        recent_.resize(MaxRecent);
+}
+
+void SessionState::RemoveRecent(const QString& name) {
+    recent_.removeAll(name);
+}

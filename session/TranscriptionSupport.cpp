@@ -1,0 +1,83 @@
+#include "TranscriptionSupport.h"
+
+#include "BackstepOnPause.h"
+#include "CommonDialog.h"
+#include "NameRules.h"
+#include "ReadableFile.h"
+#include "SessionTracker.h"
+#include "frmTranscriptionSettings.h"
+#include "mod_AuralisAPI.h"
+
+#include <QFile>
+#include <QUrl>
+
+TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTable& actions,
+                                           QWidget* window, const QString& stateFolder)
+    : window_(window), options_(TranscriptionOptions::Load()), file_(stateFolder),
+      backstep_(std::make_unique<BackstepOnPause>(player, actions,
+                                                  [this] { return options_.backstepSeconds; })),
+      tracker_(std::make_unique<SessionTracker>(player, file_, [this] { return options_; })) {
+}
+
+// The dialog belongs to the window but applies to this object.
+TranscriptionSupport::~TranscriptionSupport() {
+    delete dialog_;
+}
+
+QString TranscriptionSupport::TimestampOf(double position) const {
+    return Timestamp::Text(position, options_.timestampOffsetSeconds, options_.timestampFormat);
+}
+
+std::optional<double> TranscriptionSupport::PositionOf(const QString& text) const {
+    return Timestamp::Position(text, options_.timestampOffsetSeconds);
+}
+
+void TranscriptionSupport::NameOpened(const QString& name) {
+    tracker_->NameOpened(name);
+}
+
+void TranscriptionSupport::OpenFailed() {
+    tracker_->OpenFailed();
+}
+
+QStringList TranscriptionSupport::RecentNames() const {
+    return tracker_->RecentNames();
+}
+
+QString TranscriptionSupport::OpenRecent(const QString& name,
+                                         mod_AuralisAPI::OpeningContext& opening) {
+    if (!NameRules::IsWebAddress(name)) {
+        QFile file;
+        const QUrl url(name);
+        const QString local = url.isLocalFile() ? url.toLocalFile() : name;
+        if (const QString reason = ReadableFile::Open(local, file); !reason.isEmpty()) {
+            tracker_->ForgetRecent(name);
+            return reason;
+        }
+    }
+    opening.cmndlg.FileName = name;
+    mod_AuralisAPI::OpenSelectedFile(opening);
+    return {};
+}
+
+std::optional<QString> TranscriptionSupport::RateToRestore() const {
+    if (!options_.rememberRate)
+        return std::nullopt;
+    return TranscriptionOptions::LastRate();
+}
+
+void TranscriptionSupport::RateChosen(const QString& rate) {
+    if (options_.rememberRate)
+        TranscriptionOptions::KeepRate(rate);
+}
+
+void TranscriptionSupport::ShowDialog() {
+    if (!dialog_) {
+        dialog_ = new frmTranscriptionSettings(window_);
+        connect(dialog_, &frmTranscriptionSettings::OptionsApplied, this,
+                [this](const TranscriptionOptions& options) { options_ = options; });
+    }
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+}

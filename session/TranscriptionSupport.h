@@ -1,0 +1,67 @@
+#pragma once
+
+#include "StateFile.h"
+#include "TranscriptionOptions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class ActionTable;
+class BackstepOnPause;
+class MediaPlayerControl;
+class QWidget;
+class SessionTracker;
+class frmTranscriptionSettings;
+
+namespace mod_AuralisAPI {
+struct OpeningContext;
+}
+
+// The typist's comforts in the program: the backstep on pause, timestamps, resuming files where
+// they stood, the recent names and the remembered rate, with the Transcription Settings dialog
+// that sets them. The main window creates one and forwards to it. Lives on the GUI thread.
+class TranscriptionSupport : public QObject {
+    Q_OBJECT
+
+public:
+    // player, actions and window must outlive this object; stateFolder holds the state file.
+    TranscriptionSupport(MediaPlayerControl& player, ActionTable& actions, QWidget* window,
+                         const QString& stateFolder = StateFile::DefaultFolder());
+    ~TranscriptionSupport() override;
+
+    // The mark for a position, and the position a text's first mark names, as the settings
+    // have the format and offset now.
+    QString TimestampOf(double position) const;
+    std::optional<double> PositionOf(const QString& text) const;
+
+    // The opening routines' report of a name being opened, and of its failure.
+    void NameOpened(const QString& name);
+    void OpenFailed();
+
+    // The names opened last, newest first.
+    QStringList RecentNames() const;
+    // Opens one of them through the opening routines. A local file that is gone (or is no regular
+    // file) leaves the list and is not opened, so the player keeps what it has; the reason is
+    // returned then, empty otherwise.
+    QString OpenRecent(const QString& name, mod_AuralisAPI::OpeningContext& opening);
+
+    // The rate list's text to select at start-up, after the list's own first choice; nothing
+    // when the rate is not remembered.
+    std::optional<QString> RateToRestore() const;
+    // The typist chose a rate.
+    void RateChosen(const QString& rate);
+
+    // Shows the Transcription Settings dialog, not modal, or brings it forward; returns at once.
+    void ShowDialog();
+
+private:
+    QWidget* window_;
+    TranscriptionOptions options_;
+    StateFile file_;
+    std::unique_ptr<BackstepOnPause> backstep_;
+    std::unique_ptr<SessionTracker> tracker_;
+    QPointer<frmTranscriptionSettings> dialog_;
+};
