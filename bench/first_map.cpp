@@ -10,8 +10,6 @@
 // it, so that the program stays a descendant of this one until then); prints "ended" and exits
 // with 1 when the program ends first.
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -41,8 +40,7 @@ double NowMs() {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     const XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
         nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -58,15 +56,15 @@ public:
     // The caption of a window, or nothing while it has none.
     std::optional<std::string> Caption(xcb_window_t window) {
         for (xcb_atom_t property : {netWmName_, xcb_atom_t{XCB_ATOM_WM_NAME}}) {
-            const XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                 1024),
-                nullptr));
+            const XcbPointer<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 0, window, property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                       nullptr));
             if (reply && reply->format == 8 && reply->type != XCB_ATOM_NONE)
-                return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                   static_cast<std::size_t>(
-                                       xcb_get_property_value_length(reply.get())));
+                return std::string(
+                    static_cast<const char*>(xcb_get_property_value(reply.get())),
+                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
         }
         return std::nullopt;
     }
