@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <regex>
+#include <regex.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +96,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    std::optional<std::regex> captionPattern;
+    // POSIX extended, as grep -E takes it.
+    regex_t pattern{};
+    bool withCaption = false;
     double timeoutMs = 30000;
     int first = 1;
     for (; first < argc; ++first) {
@@ -107,12 +109,15 @@ int main(int argc, char* argv[]) {
         }
         if (first + 1 >= argc)
             return Usage();
-        if (option == "--caption")
-            captionPattern.emplace(argv[++first], std::regex::extended);
-        else if (option == "--timeout")
+        if (option == "--caption") {
+            if (regcomp(&pattern, argv[++first], REG_EXTENDED | REG_NOSUB) != 0)
+                return Usage();
+            withCaption = true;
+        } else if (option == "--timeout") {
             timeoutMs = std::atof(argv[++first]) * 1000;
-        else
+        } else {
             return Usage();
+        }
     }
     if (first >= argc)
         return Usage();
@@ -146,11 +151,11 @@ int main(int argc, char* argv[]) {
 
     std::optional<double> mapped;
     std::optional<double> captioned;
-    const auto done = [&] { return mapped && (!captionPattern || captioned); };
+    const auto done = [&] { return mapped && (!withCaption || captioned); };
     const auto check = [&](xcb_window_t window) {
-        if (captionPattern && !captioned)
+        if (withCaption && !captioned)
             if (const std::optional<std::string> caption = watcher.Caption(window))
-                if (std::regex_search(*caption, *captionPattern))
+                if (regexec(&pattern, caption->c_str(), 0, nullptr, 0) == 0)
                     captioned = NowMs() - start;
     };
     pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
