@@ -72,19 +72,36 @@ constexpr uchar ToUnsigned8(int sample) {
     return uchar(((sample * 16) >> 8) + 128);
 }
 
+// The decoding loop keeps the predicted sample raised by MaxSample, so that the valid range is
+// 0 to OffsetRange and a single unsigned comparison finds a sample that left it on either side.
+// The sample is the other chain from byte to byte: one comparison and one selection per nibble
+// keep it shorter than the step index's. A delta can only push the sample out on its own side,
+// so the limit to put in its place follows from the delta's sign, off the chain.
+constexpr int OffsetRange = 2 * MaxSample;
+
+constexpr int AddClamped(int raisedSample, int delta) {
+    const int sum = raisedSample + delta;
+    const int limit = delta < 0 ? 0 : OffsetRange;
+    return unsigned(sum) > unsigned(OffsetRange) ? limit : sum;
+}
+
+constexpr uchar RaisedToUnsigned8(int raisedSample) {
+    return ToUnsigned8(raisedSample - MaxSample);
+}
+
 } // namespace
 
 void VoxDecoder::Decode(const uchar* in, qsizetype count, uchar* out) {
-    int sample = m_sample;
+    int sample = m_sample + MaxSample;
     int stepIndex = m_stepIndex;
     for (qsizetype i = 0; i < count; ++i) {
         const DeltaPair deltas = DeltaPairs[std::size_t(stepIndex)][in[i]];
         stepIndex = NextStepIndices[std::size_t(stepIndex)][in[i]];
-        sample = std::clamp(sample + deltas.first, -MaxSample, MaxSample);
-        out[2 * i] = ToUnsigned8(sample);
-        sample = std::clamp(sample + deltas.second, -MaxSample, MaxSample);
-        out[2 * i + 1] = ToUnsigned8(sample);
+        sample = AddClamped(sample, deltas.first);
+        out[2 * i] = RaisedToUnsigned8(sample);
+        sample = AddClamped(sample, deltas.second);
+        out[2 * i + 1] = RaisedToUnsigned8(sample);
     }
-    m_sample = sample;
+    m_sample = sample - MaxSample;
     m_stepIndex = stepIndex;
 }
