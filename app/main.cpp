@@ -82,7 +82,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Auralis2000"));
     QApplication::setOrganizationName(QStringLiteral("Corvane Software"));
     QApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/auralis/Auralis2000.svg")));
+    // Pictures at the sizes an X11 window manager is given, so that no SVG library is loaded
+    // before the window shows.
+    QIcon windowIcon;
+    for (int size : {16, 32, 64, 128})
+        windowIcon.addFile(QStringLiteral(":/auralis/Auralis2000-%1.png").arg(size), {size, size});
+    QApplication::setWindowIcon(windowIcon);
 
     // One program at a time: a later start hands its name to the running one, which comes to the
     // front, and ends (the keys and the pedal are never taken twice).

@@ -65,20 +65,14 @@ MediaPlayer::MediaPlayer(QWidget* parent, const QList<QPair<QByteArray, QByteArr
     BuildDisplay();
     UpdateDisplay();
     m_engineOptions = engineOptions;
-    // Loading libmpv holds the dynamic loader's lock for a while, and building the window loads
-    // plugins too, so the engine starts loading once the player is shown (or, for a player that
-    // is never shown, once the event loop runs).
+    // Loading libmpv holds the dynamic loader's lock for a while, and building and showing the
+    // window loads plugins too, so the engine starts loading once the event loop runs: after the
+    // window has been built and asked to show (starting from within the show made the window
+    // come up later).
     QTimer::singleShot(0, this, &MediaPlayer::LoadEngine);
 }
 
-void MediaPlayer::showEvent(QShowEvent* event) {
-    MediaPlayerControl::showEvent(event);
-    LoadEngine();
-}
-
 void MediaPlayer::LoadEngine() {
-    if (std::exchange(m_engineLoadRequested, true))
-        return;
     MpvLibrary::Load(this, [this, engineOptions = m_engineOptions](const QString& failure) {
         if (failure.isEmpty())
             CreateEngine(engineOptions);

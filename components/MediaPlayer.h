@@ -116,7 +116,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct EngineDeleter {
@@ -184,7 +183,6 @@ private:
     // libmpv is still loading: a name written meanwhile waits in m_fileName (Opening), a rate in
     // m_startRate.
     bool m_engineStarting = true;
-    bool m_engineLoadRequested = false;
     QList<QPair<QByteArray, QByteArray>> m_engineOptions;
     std::optional<double> m_startRate;
     std::atomic<bool> m_drainPosted{false};

@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,6 +39,41 @@ int Milliseconds(double seconds) {
         std::clamp(seconds * 1000, 0.0, static_cast<double>(std::numeric_limits<int>::max()))));
 }
 
+enum class Glyph { Play, Pause, Stop };
+
+// Drawn here rather than taken from the style: the style's media icons make Qt search the icon
+// theme and load every image-format plugin while the window is being built.
+QIcon TransportIcon(Glyph glyph, const QToolButton* button) {
+    const QSize size = button->iconSize();
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(button->palette().color(QPalette::Active, QPalette::ButtonText));
+    const qreal side = std::min(size.width(), size.height()) * 0.6;
+    const QRectF box(QPointF(size.width() - side, size.height() - side) / 2, QSizeF(side, side));
+    switch (glyph) {
+    case Glyph::Play: {
+        QPainterPath triangle(box.topLeft());
+        triangle.lineTo(box.right(), box.center().y());
+        triangle.lineTo(box.bottomLeft());
+        painter.drawPath(triangle);
+        break;
+    }
+    case Glyph::Pause:
+        painter.drawRect(QRectF(box.topLeft(), QSizeF(side * 0.35, side)));
+        painter.drawRect(QRectF(box.right() - side * 0.35, box.top(), side * 0.35, side));
+        break;
+    case Glyph::Stop:
+        painter.drawRect(box);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 void MediaPlayer::BuildDisplay() {
@@ -51,7 +88,7 @@ void MediaPlayer::BuildDisplay() {
     btnPlayPause->setObjectName(QStringLiteral("btnPlayPause"));
     btnStop = new QToolButton(this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    btnStop->setIcon(TransportIcon(Glyph::Stop, btnStop));
     btnStop->setToolTip(tr("Stop"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -94,8 +131,7 @@ void MediaPlayer::UpdateDisplay() {
     const QString action = playing ? tr("Pause") : tr("Play");
     if (btnPlayPause->toolTip() != action) {
         btnPlayPause->setToolTip(action);
-        btnPlayPause->setIcon(
-            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        btnPlayPause->setIcon(TransportIcon(playing ? Glyph::Pause : Glyph::Play, btnPlayPause));
     }
     btnStop->setEnabled(open);
     sldPosition->setEnabled(open && m_duration > 0);

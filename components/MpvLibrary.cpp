@@ -31,7 +31,11 @@ bool Resolve(void* library, const char* name, Function& function) {
 // Runs on a pool thread. The function pointers it fills are read only after the future that
 // carries its result has finished.
 QString LoadOnce() {
-    void* library = dlopen(AURALIS_MPV_SONAME, RTLD_NOW | RTLD_LOCAL);
+    // Lazily bound: libmpv brings a couple of hundred libraries with tens of thousands of
+    // relocations, and binding only the functions that are called keeps the load, and the time
+    // it holds the dynamic loader's lock that the GUI thread may be waiting for, short. The
+    // libraries come from the system's packages together, so a missing function is no concern.
+    void* library = dlopen(AURALIS_MPV_SONAME, RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr)
         return QString::fromLocal8Bit(dlerror());
     const bool complete = Resolve(library, "mpv_create", MpvApi::mpv_create) &&

@@ -26,8 +26,9 @@ namespace {
 constexpr qint32 VirtualKeyPause = 19;
 constexpr qint32 VirtualKeyF1 = 112;
 constexpr int FunctionKeys = 24;
-// Shift, Lock, Control and Mod1..Mod5: every combination is grabbed on its own, because a server
-// refuses a grab with AnyModifier as soon as another client holds one single combination.
+// Shift, Lock, Control and Mod1..Mod5. A key is grabbed with AnyModifier in one request; a server
+// refuses that whole (granting nothing) as soon as another client holds one single combination,
+// and only then is every combination grabbed on its own.
 constexpr unsigned AllModifiers = 0xff;
 
 struct KeyIdentity {
@@ -149,10 +150,25 @@ void WinHook::Private::Connect() {
 
 QList<qint32> WinHook::Private::Grab() {
     struct Request {
-        qint32 virtualKey;
+        xcb_keycode_t code;
         xcb_void_cookie_t cookie;
     };
-    std::vector<Request> requests;
+    const auto grabKey = [this](xcb_keycode_t code, unsigned modifiers) {
+        return Request{code, xcb_grab_key_checked(connection.get(), 0, root,
+                                                  static_cast<uint16_t>(modifiers), code,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)};
+    };
+    // The requests go out together and are checked after, one round trip for each pass.
+    const auto refusedOf = [this](const std::vector<Request>& requests) {
+        QSet<xcb_keycode_t> refused;
+        for (const Request& request : requests)
+            if (const XcbPointer<xcb_generic_error_t> error{
+                    xcb_request_check(connection.get(), request.cookie)})
+                refused.insert(request.code);
+        return refused;
+    };
+
+    std::vector<Request> wholeKeys;
     for (qint32 virtualKey : std::as_const(keys)) {
         const XcbPointer<xcb_keycode_t> codes(
             xcb_key_symbols_get_keycode(symbols.get(), IdentityOf(virtualKey)->keysym));
@@ -161,18 +177,16 @@ QList<qint32> WinHook::Private::Grab() {
             if (grabbed.contains(*code))
                 continue;
             grabbed.insert(*code, virtualKey);
-            for (unsigned modifiers = 0; modifiers <= AllModifiers; ++modifiers)
-                requests.push_back(
-                    {virtualKey, xcb_grab_key_checked(connection.get(), 0, root,
-                                                      static_cast<uint16_t>(modifiers), *code,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+            wholeKeys.push_back(grabKey(*code, XCB_MOD_MASK_ANY));
         }
     }
+    std::vector<Request> singleStates;
+    for (xcb_keycode_t code : refusedOf(wholeKeys))
+        for (unsigned modifiers = 0; modifiers <= AllModifiers; ++modifiers)
+            singleStates.push_back(grabKey(code, modifiers));
     QSet<qint32> refused;
-    for (const Request& request : requests)
-        if (const XcbPointer<xcb_generic_error_t> error{
-                xcb_request_check(connection.get(), request.cookie)})
-            refused.insert(request.virtualKey);
+    for (xcb_keycode_t code : refusedOf(singleStates))
+        refused.insert(grabbed.value(code));
     ScheduleDrain();
     QList<qint32> result;
     for (qint32 virtualKey : std::as_const(keys))
