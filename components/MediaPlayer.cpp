@@ -1,7 +1,7 @@
 #include "MediaPlayer.h"
 
-#include "MediaPlayerInternals.h"
 #include "FileNames.h"
+#include "MediaPlayerInternals.h"
 #include "MpvLibrary.h"
 #include "MpvNames.h"
 #include "ReadableFile.h"
@@ -279,7 +279,9 @@ void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
         }
         return;
     case Observed::EofReached:
-            if (flag && ofOpenFile && !m_endPending && !m_atEnd) {
+        // While a seek is under way the report may still be about where playback was before it
+        // (a paused engine at the end reports late): the seek's completion decides.
+        if (flag && ofOpenFile && !m_seeking && !m_endPending && !m_atEnd) {
             // The last position report may still be on its way: ask for the final one.
             m_endPending = true;
             Request(Tag(Reply::EndPosition, m_generation), MpvNames::Property::TimePos,
@@ -329,7 +331,7 @@ void MediaPlayer::HandleGetReply(const mpv_event& event) {
         }
         return;
     case Reply::EndPosition:
-            if (ofThisLoad && m_endPending)
+        if (ofThisLoad && m_endPending)
             FinishEnd(ok ? *static_cast<const double*>(property.data) : m_duration);
         return;
     case Reply::CurrentAo:
@@ -465,7 +467,7 @@ void MediaPlayer::FinishEnd(double position) {
     m_atEnd = true;
     // The engine holds the position just short of the end; a stream that stopped early keeps
     // its true position so that the end is reported honestly.
-    const bool whole = m_duration > 0 && position >= m_duration - EndTolerance;
+    const bool whole = IsAtEnd(position);
     m_position = whole ? m_duration : Clamped(position);
     if (!whole && m_duration > 0)
         SetStatus(tr("The stream ended before its end: the connection was cut"));
@@ -489,8 +491,7 @@ void MediaPlayer::FinishSeek(double position) {
     Q_EMIT PositionChanged(m_positionBeforeSeek, m_position);
     // An engine paused (or asked to pause) reports no end for a seek onto the end, as keep-open
     // holds it there; it is the end all the same, and Play() then starts from the beginning.
-    if (IsOpen() && !m_seeking && m_paused && !m_endPending && !m_atEnd &&
-        m_duration > 0 && m_position >= m_duration - EndTolerance)
+    if (IsOpen() && !m_seeking && m_paused && !m_endPending && !m_atEnd && IsAtEnd(m_position))
         FinishEnd(m_position);
 }
 
@@ -609,7 +610,8 @@ void MediaPlayer::Play() {
         return;
     }
     const int before = PlayState();
-    if (m_atEnd || m_endPending)
+    // Also when a seek onto the end is still under way: the end is where it is going.
+    if (m_atEnd || m_endPending || (m_seeking && IsAtEnd(m_position)))
         SeekTo(0);
     m_stopped = m_paused = false;
     SetFlag(MpvNames::Property::Pause, false);
@@ -674,6 +676,10 @@ void MediaPlayer::SeekTo(double seconds) {
     Command(Tag(Reply::SeekRefused, ++m_seekSerial),
             {MpvNames::Command::Seek, position.constData(), MpvNames::Command::SeekAbsoluteExact});
     UpdateDisplay();
+}
+
+bool MediaPlayer::IsAtEnd(double position) const {
+    return m_duration > 0 && position >= m_duration - EndTolerance;
 }
 
 bool MediaPlayer::IsOpen() const {

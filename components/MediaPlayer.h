@@ -97,9 +97,9 @@ public:
     // Stopped when nothing is open, after loading, after the stop button and at the end; Paused
     // after Pause(); Playing while playing.
     int PlayState() const override;
-    // Starts or resumes playing; at the end, starts again from the beginning. While a file is
-    // still opening it starts once the file has loaded. Does not play (and says why in the status
-    // line) when nothing is loaded or no audio output works.
+    // Starts or resumes playing; at the end (also with a seek onto it under way), starts again
+    // from the beginning. While a file is still opening it starts once the file has loaded. Does
+    // not play (and says why in the status line) when nothing is loaded or no audio output works.
     void Play() override;
     void Pause() override;
 
@@ -153,6 +153,8 @@ private:
     void Stop();
 
     bool IsOpen() const;
+    // Within the end tolerance of a known duration.
+    bool IsAtEnd(double position) const;
     bool IsCurrentEntry() const;
     double Clamped(double seconds) const;
     void EmitPlayStateIfChanged(int before);
