@@ -63,6 +63,20 @@ QString KeyNames(const QList<qint32>& virtualKeys) {
 }
 
 // Platforms without a typist to tell anything: tests.
+// A Wayland session, also where this program itself runs on the session's X server (XWayland):
+// the grabs then see keys only while an X11 window has the focus, never while the typist writes
+// in a Wayland program.
+bool IsWaylandSession() {
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// How to have the keys anywhere all the same: the desktop's own keys, running --command.
+QString DesktopKeysHint() {
+    return WinHook::tr("To use them from any program, give keys of your desktop the command "
+                       "\"Auralis2000 --command NAME\" (Auralis2000 --help lists the names).");
+}
+
 bool IsQuietPlatform() {
     const QString platform = QGuiApplication::platformName();
     return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
@@ -294,24 +308,30 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys) {
             d_->keys << virtualKey;
     d_->Ungrab();
 
-    QString notice;
+    QStringList notice;
     if (d_->connection) {
         const QList<qint32> held = d_->Grab();
         if (!held.isEmpty())
-            notice = tr("Another program is using these keys: %1. They may reach that program "
-                        "instead of this one.")
-                         .arg(KeyNames(held));
+            notice << tr("Another program is using these keys: %1. They may reach that program "
+                         "instead of this one.")
+                          .arg(KeyNames(held));
+        if (!d_->keys.isEmpty() && IsWaylandSession() && !IsQuietPlatform())
+            notice << tr("On this Wayland desktop these keys reach this program only while it or "
+                         "another X11 program is active: %1.")
+                          .arg(KeyNames(d_->keys))
+                   << DesktopKeysHint();
     } else if (!d_->keys.isEmpty() && !IsQuietPlatform()) {
-        notice = (d_->connectionFailed
-                      ? tr("The X display cannot be reached to catch keys typed into other "
-                           "programs, so these keys work only while this program is active: %1.")
-                      : tr("This desktop does not let a program catch keys typed into other "
-                           "programs, so these keys work only while this program is active: %1."))
-                     .arg(KeyNames(d_->keys));
+        notice << (d_->connectionFailed
+                       ? tr("The X display cannot be reached to catch keys typed into other "
+                            "programs, so these keys work only while this program is active: %1.")
+                       : tr("This desktop does not let a program catch keys typed into other "
+                            "programs, so these keys work only while this program is active: %1."))
+                      .arg(KeyNames(d_->keys))
+               << DesktopKeysHint();
     }
     // Also with every key grabbed: while a menu or drop-down list of this program is open, it
     // holds the whole keyboard, the root grabs see nothing, and the keys arrive here instead.
     d_->CatchInApplication(d_->keys);
     if (!notice.isEmpty())
-        Q_EMIT Notice(notice);
+        Q_EMIT Notice(notice.join(QLatin1Char(' ')));
 }

@@ -31,7 +31,8 @@ Q_SIGNALS:
     // event loop, never from within SetKeys; a receiver may delete the hook.
     void KeyDown(qint32& KeyCode, bool& Consumed);
     // Something the typist should be told once: keys that another program holds, or that the
-    // keys work only while this program is active.
+    // keys work only while this program is active (also on a Wayland desktop where this program
+    // runs through XWayland), with how to bind keys of the desktop to --command instead.
     void Notice(const QString& text);
 
 private:

@@ -216,6 +216,8 @@ private:
     QString xdotool_;
     std::unique_ptr<XClient> typist_;
     QStringList hostLines_;
+    // The hook's process believes it runs in a Wayland session (through XWayland).
+    bool waylandSession_ = false;
     QTemporaryDir runtime_;
 
     QProcessEnvironment DisplayEnvironment() const {
@@ -223,6 +225,9 @@ private:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"),
+                           waylandSession_ ? QStringLiteral("wayland") : QStringLiteral("x11"));
         return environment;
     }
 
@@ -337,7 +342,10 @@ private Q_SLOTS:
         QVERIFY(typist_->TakeFocus());
     }
 
-    void init() { typist_->Forget(); }
+    void init() {
+        typist_->Forget();
+        waylandSession_ = false;
+    }
 
     void cleanup() { StopHost(); }
 
@@ -438,6 +446,19 @@ private Q_SLOTS:
         Press({"F10"});
         QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F10), Timeout);
         QCOMPARE(HostKeys(), QList<qint32>{121});
+    }
+
+    // Under XWayland the grabs work for X11 windows only: the typist is told, with the way out.
+    void waylandSessionThroughXWaylandIsTold() {
+        waylandSession_ = true;
+        StartHost(TransportKeys);
+        QCOMPARE(HostNotices().size(), 1);
+        const QString notice = HostNotices().constFirst();
+        QVERIFY2(notice.contains(QStringLiteral("Wayland")) &&
+                     notice.contains(QStringLiteral("--command")),
+                 qPrintable(notice));
+        Press({"F10", "F8"});
+        QTRY_COMPARE_WITH_TIMEOUT(HostKeys(), QList<qint32>{121}, Timeout);
     }
 
     // Without its own X connection the hook falls back to catching keys in its windows, and says
