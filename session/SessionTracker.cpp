@@ -1,5 +1,7 @@
 #include "SessionTracker.h"
 
+#include "Redaction.h"
+
 #include "MediaPlayerControl.h"
 #include "ResumeRules.h"
 #include "StateFile.h"
@@ -31,7 +33,8 @@ void SessionTracker::NameOpened(const QString& name) {
     loaded_.reset();
     lastKept_.reset();
     const std::optional<FileKey> key = FileKey::Of(name);
-    opening_ = Opened{key ? key->path : name, key};
+    // A password in an address is never written to the state file.
+    opening_ = Opened{key ? key->path : Redaction::WithoutPasswords(name), key};
 }
 
 void SessionTracker::OpenFailed() {

@@ -172,6 +172,9 @@ private Q_SLOTS:
         // A load that completes after the failure is not the failed name's.
         Q_EMIT player_.DurationChanged(0, 60);
         QCOMPARE(tracker->RecentNames(), QStringList{canonical});
+        // A password never reaches the state file.
+        Load(*tracker, "https://ann:secret@host/private.mp3");
+        QCOMPARE(tracker->RecentNames().first(), QStringLiteral("https://ann@host/private.mp3"));
     }
 };
 
