@@ -1,8 +1,7 @@
 #include "SessionTracker.h"
 
-#include "Redaction.h"
-
 #include "MediaPlayerControl.h"
+#include "Redaction.h"
 #include "ResumeRules.h"
 #include "StateFile.h"
 #include "TranscriptionOptions.h"
