@@ -4,10 +4,12 @@
 // settings store whose audio output is "null".
 // Usage: auralis-bench-keys [seconds of playback to measure]
 
+#include "BenchSupport.h"
 #include "MediaPlayer.h"
 #include "WaveformView.h"
 #include "WinHook.h"
 #include "frmMain.h"
+#include "support/PcmWave.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,27 +38,7 @@ bool WriteWave(const QString& name, int seconds) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const quint32 dataBytes = static_cast<quint32>(seconds) * SampleRate * 2;
-    QByteArray header;
-    auto append32 = [&header](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        header.append(reinterpret_cast<const char*>(&little), 4);
-    };
-    auto append16 = [&header](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        header.append(reinterpret_cast<const char*>(&little), 2);
-    };
-    header.append("RIFF", 4);
-    append32(36 + dataBytes);
-    header.append("WAVEfmt ", 8);
-    append32(16);
-    append16(1);
-    append16(1);
-    append32(SampleRate);
-    append32(SampleRate * 2);
-    append16(2);
-    append16(16);
-    header.append("data", 4);
-    append32(dataBytes);
+    const QByteArray header = PcmWaveHeader(dataBytes);
     if (file.write(header) != header.size())
         return false;
 
@@ -77,19 +58,6 @@ bool WriteWave(const QString& name, int seconds) {
             return false;
     }
     return true;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 int Fail(const char* what) {
@@ -153,8 +121,8 @@ int main(int argc, char** argv) {
                 "(min %.1f, max %.1f; goal < 30 ms)\n"
                 "  (from starting xdotool, so its start-up counts; from the hook's report: "
                 "%.1f ms)\n",
-                Presses, Median(fromPress), *std::min_element(fromPress.begin(), fromPress.end()),
-                *std::max_element(fromPress.begin(), fromPress.end()), Median(fromReport));
+                Presses, BenchSupport::Median(fromPress), *std::min_element(fromPress.begin(), fromPress.end()),
+                *std::max_element(fromPress.begin(), fromPress.end()), BenchSupport::Median(fromReport));
 
     window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"))
         ->setCurrentText(QStringLiteral("0.60"));
@@ -166,13 +134,13 @@ int main(int argc, char** argv) {
     const bool shown =
         QTest::qWaitFor([waveform] { return waveform->Message().isEmpty(); }, 30000);
     std::printf("Waveform shown: %s\n", shown ? "yes" : qPrintable(waveform->Message()));
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = BenchSupport::CpuSeconds();
     const double positionBefore = player->CurrentPosition();
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(measureSeconds * 1000);
     const double wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = BenchSupport::CpuSeconds() - cpuBefore;
     std::printf("CPU at rate 0.60, null audio output: %.2f s per minute of playback = %.2f%% of "
                 "one core (goal < 5%%), over %.0f s; media advanced %.2f s per second\n",
                 cpu / wallSeconds * 60, cpu / wallSeconds * 100, wallSeconds,

@@ -5,6 +5,7 @@
 // Usage: auralis-bench-pedal [seconds to hold the pedal, default 10]
 
 #include "ActionTable.h"
+#include "BenchSupport.h"
 #include "EvdevRecords.h"
 #include "MediaPlayer.h"
 #include "PedalOptions.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,19 +47,6 @@ bool WriteSilence(const QString& name, quint32 seconds) {
     return true;
 }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 int Fail(const char* what) {
     std::fprintf(stderr, "auralis-bench-pedal: %s\n", what);
     return 1;
@@ -71,11 +58,11 @@ bool Write(int fd, const QByteArray& bytes) {
 
 // CPU seconds per wall second over the given time, playing.
 double CpuWhile(int seconds) {
-    const double before = CpuSeconds();
+    const double before = BenchSupport::CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(seconds * 1000);
-    return (CpuSeconds() - before) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+    return (BenchSupport::CpuSeconds() - before) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
 }
 
 } // namespace
@@ -137,9 +124,9 @@ int main(int argc, char** argv) {
     }
     std::printf("press written into the FIFO to the player's new state, median of %d: %.2f ms "
                 "(min %.2f, max %.2f; goal < 2 ms); release to paused: %.2f ms\n",
-                Presses, Median(pressToPlay),
+                Presses, BenchSupport::Median(pressToPlay),
                 *std::min_element(pressToPlay.begin(), pressToPlay.end()),
-                *std::max_element(pressToPlay.begin(), pressToPlay.end()), Median(releaseToPause));
+                *std::max_element(pressToPlay.begin(), pressToPlay.end()), BenchSupport::Median(releaseToPause));
 
     table.Run(ActionTable::Play);
     const double played = CpuWhile(holdSeconds);
