@@ -22,6 +22,16 @@ struct Pair {
     bool operator==(const Pair& other) const { return min == other.min && max == other.max; }
 };
 
+// "bucket 7: -12..30, expected -12..31", for a failure's message.
+QString BucketText(std::size_t bucket, const Pair& found, const Pair& expected) {
+    return QStringLiteral("bucket %1: %2..%3, expected %4..%5")
+        .arg(bucket)
+        .arg(found.min)
+        .arg(found.max)
+        .arg(expected.min)
+        .arg(expected.max);
+}
+
 struct DatFile {
     qint32 version = -1;
     quint32 flags = 1;
@@ -250,12 +260,7 @@ private Q_SLOTS:
         QCOMPARE(dat.pairs.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             QVERIFY2(dat.pairs[i] == expected[i],
-                     qPrintable(QStringLiteral("bucket %1: %2..%3, expected %4..%5")
-                                    .arg(i)
-                                    .arg(dat.pairs[i].min)
-                                    .arg(dat.pairs[i].max)
-                                    .arg(expected[i].min)
-                                    .arg(expected[i].max)));
+                     qPrintable(BucketText(i, dat.pairs[i], expected[i])));
         }
     }
 
@@ -319,12 +324,7 @@ private Q_SLOTS:
             }
             QVERIFY2(dat.pairs[i].min >= lowest && dat.pairs[i].max <= highest &&
                          dat.pairs[i].min <= expected[i].max && dat.pairs[i].max >= expected[i].min,
-                     qPrintable(QStringLiteral("bucket %1: %2..%3, expected %4..%5")
-                                    .arg(i)
-                                    .arg(dat.pairs[i].min)
-                                    .arg(dat.pairs[i].max)
-                                    .arg(expected[i].min)
-                                    .arg(expected[i].max)));
+                     qPrintable(BucketText(i, dat.pairs[i], expected[i])));
         }
     }
 
