@@ -2,6 +2,7 @@
 
 #include "FormControls.h"
 #include "HotkeyDispatch.h"
+#include "KeyChoices.h"
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
 #include "PeaksProcess.h"
@@ -77,12 +78,14 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     WinHook_ = new WinHook(this);
     WinHook_->setObjectName(QStringLiteral("WinHook"));
     connect(WinHook_, &WinHook::KeyDown, this, &frmMain::WinHook_KeyDown);
+    connect(WinHook_, &WinHook::CombinationDown, this, &frmMain::WinHook_CombinationDown);
     connect(WinHook_, &WinHook::Notice, this, &frmMain::ShowNotice);
     pedal_ = std::make_unique<PedalSupport>(actions_, this);
     connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
     session_ = std::make_unique<TranscriptionSupport>(*MediaPlayer_, actions_, this);
-    WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
-                       HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
+    connect(session_.get(), &TranscriptionSupport::KeysChanged, this, &frmMain::SetHookKeys);
+    connect(session_.get(), &TranscriptionSupport::ChoosingKey, WinHook_, &WinHook::SetPaused);
+    SetHookKeys();
     LoadProfileSettings();
     // Only the typist's choices from here on: not the start-up's own.
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, session_.get(),
@@ -338,6 +341,19 @@ bool frmMain::ShowAgain(QWidget* form) {
 void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
     Consumed = true;
     RunHotkey(KeyCode);
+}
+
+void frmMain::WinHook_CombinationDown(QKeyCombination combination, bool& Consumed) {
+    Consumed = true;
+    actions_.Run(chosenKeys_.value(combination));
+}
+
+void frmMain::SetHookKeys() {
+    const KeyChoices::Grabs grabs = KeyChoices::GrabsOf(KeyChoices::Load());
+    chosenKeys_.clear();
+    for (const auto& [combination, action] : grabs.chosen)
+        chosenKeys_.insert(combination, action);
+    WinHook_->SetKeys(grabs.virtualKeys, chosenKeys_.keys());
 }
 
 void frmMain::ShowNotice(const QString& text) {

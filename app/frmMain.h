@@ -4,6 +4,8 @@
 #include "CommonDialog.h"
 #include "mod_AuralisAPI.h"
 
+#include <QHash>
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -70,6 +72,10 @@ private:
     // Shows or hides the waveform under the controls; the window's fixed size follows.
     void ShowWaveform(bool shown);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
+    void WinHook_CombinationDown(QKeyCombination combination, bool& Consumed);
+    // Gives the hook the typist's keys as stored now: the transport keys on their own slots by
+    // their codes, every other key as a combination with its action in chosenKeys_.
+    void SetHookKeys();
     // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
     // in a box that does not hold up the work.
     void ShowNotice(const QString& text);
@@ -96,6 +102,7 @@ private:
     QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;
     WinHook* WinHook_ = nullptr;
+    QHash<QKeyCombination, QString> chosenKeys_;
     PeaksProcess* peaks_ = nullptr;
     WaveformView* waveform_ = nullptr;
     // Before the window's children go: its actions run on actions_ until it is gone.

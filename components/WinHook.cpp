@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -30,35 +32,119 @@ constexpr int FunctionKeys = 24;
 // refuses that whole (granting nothing) as soon as another client holds one single combination,
 // and only then is every combination grabbed on its own.
 constexpr unsigned AllModifiers = 0xff;
+// The modifiers a chosen combination names: Shift, Control, Mod1 (Alt) and Mod4 (the logo key).
+constexpr uint16_t NamedModifiers =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+// Lock, Mod2 (Num Lock), Mod3 and Mod5 (AltGr): their state never changes which entry a press
+// is; a combination is grabbed in each of their sixteen states.
+constexpr uint16_t IgnoredModifiers =
+    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_5;
+constexpr Qt::KeyboardModifiers QtNamedModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-struct KeyIdentity {
-    xcb_keysym_t keysym;
-    int qtKey;
-};
-
-std::optional<KeyIdentity> IdentityOf(qint32 virtualKey) {
+std::optional<int> QtKeyOf(qint32 virtualKey) {
     if (virtualKey == VirtualKeyPause)
-        return KeyIdentity{XK_Pause, Qt::Key_Pause};
+        return Qt::Key_Pause;
     const qint32 function = virtualKey - VirtualKeyF1;
     if (function >= 0 && function < FunctionKeys)
-        return KeyIdentity{static_cast<xcb_keysym_t>(XK_F1 + function), Qt::Key_F1 + function};
+        return Qt::Key_F1 + function;
     return std::nullopt;
 }
 
-std::optional<qint32> VirtualKeyOf(int qtKey) {
-    if (qtKey == Qt::Key_Pause)
-        return VirtualKeyPause;
-    const int function = qtKey - Qt::Key_F1;
-    if (function >= 0 && function < FunctionKeys)
-        return VirtualKeyF1 + function;
-    return std::nullopt;
+// The X key symbol of a Qt key: Latin-1 keys have the same numbers in both (Qt names letters by
+// their capitals, which sit on the same keys as the small ones); the others come from a table.
+std::optional<xcb_keysym_t> KeysymOf(int qtKey) {
+    if (qtKey >= 0x20 && qtKey <= 0xff)
+        return static_cast<xcb_keysym_t>(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
+        return static_cast<xcb_keysym_t>(XK_F1 + (qtKey - Qt::Key_F1));
+    static const QHash<int, xcb_keysym_t> table = {
+        {Qt::Key_Escape, XK_Escape},
+        {Qt::Key_Tab, XK_Tab},
+        {Qt::Key_Backspace, XK_BackSpace},
+        {Qt::Key_Return, XK_Return},
+        {Qt::Key_Enter, XK_KP_Enter},
+        {Qt::Key_Insert, XK_Insert},
+        {Qt::Key_Delete, XK_Delete},
+        {Qt::Key_Pause, XK_Pause},
+        {Qt::Key_Print, XK_Print},
+        {Qt::Key_ScrollLock, XK_Scroll_Lock},
+        {Qt::Key_Home, XK_Home},
+        {Qt::Key_End, XK_End},
+        {Qt::Key_Left, XK_Left},
+        {Qt::Key_Up, XK_Up},
+        {Qt::Key_Right, XK_Right},
+        {Qt::Key_Down, XK_Down},
+        {Qt::Key_PageUp, XK_Page_Up},
+        {Qt::Key_PageDown, XK_Page_Down},
+        {Qt::Key_Menu, XK_Menu},
+        {Qt::Key_MediaPlay, XF86XK_AudioPlay},
+        {Qt::Key_MediaPause, XF86XK_AudioPause},
+        {Qt::Key_MediaStop, XF86XK_AudioStop},
+        {Qt::Key_MediaPrevious, XF86XK_AudioPrev},
+        {Qt::Key_MediaNext, XF86XK_AudioNext},
+    };
+    const auto found = table.constFind(qtKey);
+    if (found == table.cend())
+        return std::nullopt;
+    return found.value();
+}
+
+uint16_t XModifiersOf(Qt::KeyboardModifiers modifiers) {
+    uint16_t mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Qt::MetaModifier)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+// One key the hook reports: a transport key by its code (in every modifier state), or a chosen
+// combination.
+struct Entry {
+    QKeyCombination combination;
+    xcb_keysym_t keysym = 0;
+    std::optional<qint32> virtualKey;
+
+    bool AnyState() const { return combination.keyboardModifiers() == Qt::NoModifier; }
+    uint16_t XModifiers() const { return XModifiersOf(combination.keyboardModifiers()); }
+};
+
+Qt::KeyboardModifiers QtModifiersOf(unsigned state) {
+    Qt::KeyboardModifiers modifiers;
+    modifiers.setFlag(Qt::ShiftModifier, state & XCB_MOD_MASK_SHIFT);
+    modifiers.setFlag(Qt::ControlModifier, state & XCB_MOD_MASK_CONTROL);
+    modifiers.setFlag(Qt::AltModifier, state & XCB_MOD_MASK_1);
+    modifiers.setFlag(Qt::MetaModifier, state & XCB_MOD_MASK_4);
+    return modifiers;
+}
+
+// The entry a press of a key in a modifier state is: the one with exactly those modifiers, else
+// one for every state. isKey tells the entries (by index) of the key pressed.
+template <typename IsKey>
+const Entry* EntryFor(const QList<Entry>& entries, Qt::KeyboardModifiers modifiers, IsKey isKey) {
+    const Entry* anyState = nullptr;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const Entry& entry = entries[index];
+        if (!isKey(index))
+            continue;
+        if (entry.combination.keyboardModifiers() == modifiers && !entry.AnyState())
+            return &entry;
+        if (entry.AnyState() && !anyState)
+            anyState = &entry;
+    }
+    return anyState;
 }
 
 // "Pause, F10 and F11" in the typist's language.
-QString KeyNames(const QList<qint32>& virtualKeys) {
+QString KeyNames(const QList<Entry>& entries) {
     QStringList names;
-    for (qint32 virtualKey : virtualKeys)
-        names << QKeySequence(IdentityOf(virtualKey)->qtKey).toString(QKeySequence::NativeText);
+    for (const Entry& entry : entries)
+        names << QKeySequence(entry.combination).toString(QKeySequence::NativeText);
     return QLocale().createSeparatedList(names);
 }
 
@@ -104,21 +190,27 @@ struct WinHook::Private : public QObject {
     ~Private() override;
 
     void Connect();
-    // Grabs every key of `keys` in every modifier state, as far as other clients let it; returns
-    // the keys refused in at least one state, in the order of `keys`.
-    QList<qint32> Grab();
+    // Grabs every entry as far as other clients let it; returns the entries refused in at least
+    // one state, and those whose key is not on the keyboard, in the order of `entries`.
+    struct Refusals {
+        QList<Entry> held;
+        QList<Entry> missing;
+    };
+    Refusals Grab();
     void Ungrab();
     void Regrab();
     void Drain();
     void ScheduleDrain();
-    // The keys the application-wide filter reports (none: the filter is removed).
-    void CatchInApplication(const QList<qint32>& virtualKeys);
+    // Starts or stops the application-wide filter.
+    void CatchInApplication(bool catching);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Sends KeyDown; false when a receiver deleted the hook, which then must not be touched.
-    bool Report(qint32 virtualKey, bool& consumed);
+    // Sends KeyDown or CombinationDown; false when a receiver deleted the hook, which then must
+    // not be touched.
+    bool Report(const Entry& entry, bool& consumed);
 
     WinHook* q;
-    QList<qint32> keys;
+    QList<Entry> entries;
+    bool paused = false;
     bool connectionFailed = false;
     // Declared before `symbols`, which needs it until freed.
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection;
@@ -126,13 +218,12 @@ struct WinHook::Private : public QObject {
     xcb_window_t root = XCB_WINDOW_NONE;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPosted = false;
-    // Key codes grabbed by this connection, with the key each reports.
-    QHash<xcb_keycode_t, qint32> grabbed;
-    QSet<qint32> caught;
+    // Key codes grabbed by this connection, with the entries (indexes) each carries.
+    QHash<xcb_keycode_t, QList<qsizetype>> grabbed;
 };
 
 WinHook::Private::~Private() {
-    CatchInApplication({});
+    CatchInApplication(false);
     notifier.reset();
     Ungrab();
     symbols.reset();
@@ -162,51 +253,71 @@ void WinHook::Private::Connect() {
     QObject::connect(notifier.get(), &QSocketNotifier::activated, this, [this] { Drain(); });
 }
 
-QList<qint32> WinHook::Private::Grab() {
+WinHook::Private::Refusals WinHook::Private::Grab() {
     struct Request {
         xcb_keycode_t code;
+        qsizetype entry;
         xcb_void_cookie_t cookie;
     };
-    const auto grabKey = [this](xcb_keycode_t code, unsigned modifiers) {
-        return Request{code, xcb_grab_key_checked(connection.get(), 0, root,
-                                                  static_cast<uint16_t>(modifiers), code,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)};
+    const auto grabKey = [this](xcb_keycode_t code, qsizetype entry, unsigned modifiers) {
+        return Request{code, entry,
+                       xcb_grab_key_checked(connection.get(), 0, root,
+                                            static_cast<uint16_t>(modifiers), code,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)};
     };
     // The requests go out together and are checked after, one round trip for each pass.
     const auto refusedOf = [this](const std::vector<Request>& requests) {
-        QSet<xcb_keycode_t> refused;
+        std::vector<Request> refused;
         for (const Request& request : requests)
             if (const XcbPointer<xcb_generic_error_t> error{
                     xcb_request_check(connection.get(), request.cookie)})
-                refused.insert(request.code);
+                refused.push_back(request);
         return refused;
     };
 
-    std::vector<Request> wholeKeys;
-    for (qint32 virtualKey : std::as_const(keys)) {
+    // A key of every state is grabbed whole first; a combination in the states that differ only
+    // in the ignored modifiers. Grabs of one client never refuse each other, so a combination
+    // and a key of every state can share a key code.
+    Refusals refusals;
+    std::vector<Request> first;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const Entry& entry = entries[index];
         const XcbPointer<xcb_keycode_t> codes(
-            xcb_key_symbols_get_keycode(symbols.get(), IdentityOf(virtualKey)->keysym));
+            xcb_key_symbols_get_keycode(symbols.get(), entry.keysym));
+        if (!codes || *codes == XCB_NO_SYMBOL)
+            refusals.missing << entry;
         // The list repeats a key code for each level that carries the symbol.
         for (const xcb_keycode_t* code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code) {
-            if (grabbed.contains(*code))
+            QList<qsizetype>& carried = grabbed[*code];
+            if (carried.contains(index))
                 continue;
-            grabbed.insert(*code, virtualKey);
-            wholeKeys.push_back(grabKey(*code, XCB_MOD_MASK_ANY));
+            carried << index;
+            if (entry.AnyState()) {
+                first.push_back(grabKey(*code, index, XCB_MOD_MASK_ANY));
+                continue;
+            }
+            for (unsigned ignored = 0; ignored <= IgnoredModifiers; ++ignored)
+                if ((ignored & IgnoredModifiers) == ignored)
+                    first.push_back(grabKey(*code, index, entry.XModifiers() | ignored));
         }
     }
     std::vector<Request> singleStates;
-    for (xcb_keycode_t code : refusedOf(wholeKeys))
+    QSet<qsizetype> refused;
+    for (const Request& request : refusedOf(first)) {
+        if (!entries[request.entry].AnyState()) {
+            refused.insert(request.entry);
+            continue;
+        }
         for (unsigned modifiers = 0; modifiers <= AllModifiers; ++modifiers)
-            singleStates.push_back(grabKey(code, modifiers));
-    QSet<qint32> refused;
-    for (xcb_keycode_t code : refusedOf(singleStates))
-        refused.insert(grabbed.value(code));
+            singleStates.push_back(grabKey(request.code, request.entry, modifiers));
+    }
+    for (const Request& request : refusedOf(singleStates))
+        refused.insert(request.entry);
     ScheduleDrain();
-    QList<qint32> result;
-    for (qint32 virtualKey : std::as_const(keys))
-        if (refused.contains(virtualKey))
-            result << virtualKey;
-    return result;
+    for (qsizetype index = 0; index < entries.size(); ++index)
+        if (refused.contains(index))
+            refusals.held << entries[index];
+    return refusals;
 }
 
 void WinHook::Private::Ungrab() {
@@ -221,10 +332,11 @@ void WinHook::Private::Ungrab() {
 
 // The keyboard map changed (another layout, or a tool that borrows a key code): the keys may sit
 // on other key codes now. The typist has been told about held keys already; this only keeps the
-// grabs and the filter right.
+// grabs right.
 void WinHook::Private::Regrab() {
     Ungrab();
-    Grab();
+    if (!paused)
+        Grab();
 }
 
 // Waiting for a reply or flushing can read events into XCB's queue without the socket signalling
@@ -247,9 +359,12 @@ void WinHook::Private::Drain() {
         const int type = event->response_type & 0x7f;
         if (type == XCB_KEY_PRESS) {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
-            const auto found = grabbed.constFind(press->detail);
+            const QList<qsizetype> carried = grabbed.value(press->detail);
+            const Entry* entry =
+                EntryFor(entries, QtModifiersOf(press->state),
+                         [&carried](qsizetype index) { return carried.contains(index); });
             bool consumed = false;
-            if (found != grabbed.cend() && !Report(found.value(), consumed))
+            if (entry && !Report(*entry, consumed))
                 return;
         } else if (type == XCB_MAPPING_NOTIFY) {
             if (xcb_refresh_keyboard_mapping(
@@ -262,15 +377,14 @@ void WinHook::Private::Drain() {
         notifier->setEnabled(false);
 }
 
-void WinHook::Private::CatchInApplication(const QList<qint32>& virtualKeys) {
-    caught = QSet<qint32>(virtualKeys.cbegin(), virtualKeys.cend());
+void WinHook::Private::CatchInApplication(bool catching) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
-    if (caught.isEmpty())
-        application->removeEventFilter(this);
-    else
+    if (catching)
         application->installEventFilter(this);
+    else
+        application->removeEventFilter(this);
 }
 
 bool WinHook::Private::eventFilter(QObject* watched, QEvent* event) {
@@ -279,18 +393,25 @@ bool WinHook::Private::eventFilter(QObject* watched, QEvent* event) {
     // eating it there keeps it from every widget.
     if (event->type() != QEvent::KeyPress || !watched->isWindowType())
         return false;
-    const std::optional<qint32> virtualKey = VirtualKeyOf(static_cast<QKeyEvent*>(event)->key());
-    if (!virtualKey || !caught.contains(*virtualKey))
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const Entry* entry =
+        EntryFor(entries, press->modifiers() & QtNamedModifiers,
+                 [this, press](qsizetype index) { return entries[index].combination.key() == press->key(); });
+    if (!entry)
         return false;
     bool consumed = false;
-    Report(*virtualKey, consumed);
+    Report(*entry, consumed);
     return consumed;
 }
 
-bool WinHook::Private::Report(qint32 virtualKey, bool& consumed) {
+bool WinHook::Private::Report(const Entry& entry, bool& consumed) {
     const QPointer<WinHook> alive(q);
-    qint32 code = virtualKey;
-    Q_EMIT q->KeyDown(code, consumed);
+    if (entry.virtualKey) {
+        qint32 code = *entry.virtualKey;
+        Q_EMIT q->KeyDown(code, consumed);
+    } else {
+        Q_EMIT q->CombinationDown(entry.combination, consumed);
+    }
     return !alive.isNull();
 }
 
@@ -301,37 +422,70 @@ WinHook::WinHook(QObject* parent) : QObject(parent), d_(std::make_unique<Private
 
 WinHook::~WinHook() = default;
 
-void WinHook::SetKeys(const QList<qint32>& virtualKeys) {
-    d_->keys.clear();
+QKeyCombination WinHook::KeyOf(qint32 virtualKey) {
+    return QKeyCombination(Qt::Key(QtKeyOf(virtualKey).value_or(Qt::Key_unknown)));
+}
+
+bool WinHook::CanCatch(QKeyCombination combination) {
+    return KeysymOf(combination.key()) &&
+           (combination.keyboardModifiers() & ~QtNamedModifiers) == Qt::NoModifier;
+}
+
+void WinHook::SetKeys(const QList<qint32>& virtualKeys,
+                      const QList<QKeyCombination>& combinations) {
+    d_->entries.clear();
+    const auto add = [this](QKeyCombination combination, std::optional<qint32> virtualKey) {
+        const bool known = std::any_of(
+            d_->entries.cbegin(), d_->entries.cend(),
+            [combination](const Entry& entry) { return entry.combination == combination; });
+        if (!known && CanCatch(combination))
+            d_->entries.append({combination, *KeysymOf(combination.key()), virtualKey});
+    };
     for (qint32 virtualKey : virtualKeys)
-        if (IdentityOf(virtualKey) && !d_->keys.contains(virtualKey))
-            d_->keys << virtualKey;
+        if (QtKeyOf(virtualKey))
+            add(KeyOf(virtualKey), virtualKey);
+    for (QKeyCombination combination : combinations)
+        add(combination, std::nullopt);
     d_->Ungrab();
+    d_->paused = false;
 
     QStringList notice;
     if (d_->connection) {
-        const QList<qint32> held = d_->Grab();
-        if (!held.isEmpty())
+        const Private::Refusals refusals = d_->Grab();
+        if (!refusals.held.isEmpty())
             notice << tr("Another program is using these keys: %1. They may reach that program "
                          "instead of this one.")
-                          .arg(KeyNames(held));
-        if (!d_->keys.isEmpty() && IsWaylandSession() && !IsQuietPlatform())
+                          .arg(KeyNames(refusals.held));
+        if (!refusals.missing.isEmpty())
+            notice << tr("These keys are not on this keyboard: %1.")
+                          .arg(KeyNames(refusals.missing));
+        if (!d_->entries.isEmpty() && IsWaylandSession() && !IsQuietPlatform())
             notice << tr("On this Wayland desktop these keys reach this program only while it or "
                          "another X11 program is active: %1.")
-                          .arg(KeyNames(d_->keys))
+                          .arg(KeyNames(d_->entries))
                    << DesktopKeysHint();
-    } else if (!d_->keys.isEmpty() && !IsQuietPlatform()) {
+    } else if (!d_->entries.isEmpty() && !IsQuietPlatform()) {
         notice << (d_->connectionFailed
                        ? tr("The X display cannot be reached to catch keys typed into other "
                             "programs, so these keys work only while this program is active: %1.")
                        : tr("This desktop does not let a program catch keys typed into other "
                             "programs, so these keys work only while this program is active: %1."))
-                      .arg(KeyNames(d_->keys))
+                      .arg(KeyNames(d_->entries))
                << DesktopKeysHint();
     }
     // Also with every key grabbed: while a menu or drop-down list of this program is open, it
     // holds the whole keyboard, the root grabs see nothing, and the keys arrive here instead.
-    d_->CatchInApplication(d_->keys);
+    d_->CatchInApplication(!d_->entries.isEmpty());
     if (!notice.isEmpty())
         Q_EMIT Notice(notice.join(QLatin1Char(' ')));
+}
+
+void WinHook::SetPaused(bool paused) {
+    if (paused == d_->paused)
+        return;
+    d_->paused = paused;
+    d_->Ungrab();
+    if (!paused && d_->connection)
+        d_->Grab();
+    d_->CatchInApplication(!paused && !d_->entries.isEmpty());
 }

@@ -47,6 +47,7 @@ TranscriptionOptions TranscriptionOptions::Load() {
                                          .value_or(options.timestampOffsetSeconds);
     options.resume = Switch(ResumeKey, options.resume);
     options.rememberRate = Switch(RememberRateKey, options.rememberRate);
+    options.keys = KeyChoices::Load();
     return options;
 }
 
@@ -54,11 +55,13 @@ bool TranscriptionOptions::Save() const {
     using namespace mod_RegistryAPI;
     return SaveSettingValues(
         ApplicationName, SectionName,
-        {{BackstepKey, QLocale::c().toString(backstepSeconds, 'f', 1)},
-         {TimestampFormatKey, Timestamp::Pattern(timestampFormat)},
-         {TimestampOffsetKey, QLocale::c().toString(timestampOffsetSeconds, 'f', 1)},
-         {ResumeKey, SwitchText(resume)},
-         {RememberRateKey, SwitchText(rememberRate)}});
+        QList<QPair<QString, QString>>{
+            {BackstepKey, QLocale::c().toString(backstepSeconds, 'f', 1)},
+            {TimestampFormatKey, Timestamp::Pattern(timestampFormat)},
+            {TimestampOffsetKey, QLocale::c().toString(timestampOffsetSeconds, 'f', 1)},
+            {ResumeKey, SwitchText(resume)},
+            {RememberRateKey, SwitchText(rememberRate)}} +
+            KeyChoices::Settings(keys));
 }
 
 std::optional<QString> TranscriptionOptions::LastRate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyChoices.h"
 #include "Timestamp.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ struct TranscriptionOptions {
     double timestampOffsetSeconds = 0;
     bool resume = true;
     bool rememberRate = true;
+    // The global key of each slot of KeyChoices.
+    QList<KeyChoices::Choice> keys = KeyChoices::Defaults();
 
     // Reads every value from the store, each falling back to its default when missing or not
     // valid.

@@ -75,7 +75,14 @@ void TranscriptionSupport::ShowDialog() {
     if (!dialog_) {
         dialog_ = new frmTranscriptionSettings(window_);
         connect(dialog_, &frmTranscriptionSettings::OptionsApplied, this,
-                [this](const TranscriptionOptions& options) { options_ = options; });
+                [this](const TranscriptionOptions& options) {
+                    const bool keysChanged = options.keys != options_.keys;
+                    options_ = options;
+                    if (keysChanged)
+                        Q_EMIT KeysChanged();
+                });
+        connect(dialog_, &frmTranscriptionSettings::ChoosingKey, this,
+                &TranscriptionSupport::ChoosingKey);
     }
     dialog_->show();
     dialog_->raise();

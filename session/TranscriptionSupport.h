@@ -57,6 +57,12 @@ public:
     // Shows the Transcription Settings dialog, not modal, or brings it forward; returns at once.
     void ShowDialog();
 
+Q_SIGNALS:
+    // The typist stored other global keys (KeyChoices); they should take effect at once.
+    void KeysChanged();
+    // The dialog waits for the typist to press a key to choose (true), or no longer (false).
+    void ChoosingKey(bool choosing);
+
 private:
     QWidget* window_;
     TranscriptionOptions options_;

@@ -1,6 +1,7 @@
 #include "frmTranscriptionSettings.h"
 
 #include "FormControls.h"
+#include "KeyTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +66,12 @@ void frmTranscriptionSettings::BuildControls() {
     lblTimestampExample_->setObjectName(QStringLiteral("lblTimestampExample"));
     chkResume_ = AddSwitch(this, "chkResume", tr("&Resume a file where you left off"));
     chkRememberRate_ = AddSwitch(this, "chkRememberRate", tr("Re&member the playback rate"));
+    tblKeys_ = new KeyTable(this);
+    tblKeys_->setObjectName(QStringLiteral("tblKeys"));
+    tblKeys_->setToolTip(tr("Click an action, then press the key that should run it from any "
+                            "program"));
+    cmdClearKey_ = AddButton(this, "cmdClearKey", tr("&No Key"));
+    cmdDefaultKeys_ = AddButton(this, "cmdDefaultKeys", tr("&Default Keys"));
 
     auto* form = new QFormLayout;
     form->addRow(tr("&Back step when paused:"), spnBackstep_);
@@ -73,6 +80,15 @@ void frmTranscriptionSettings::BuildControls() {
     form->addRow(tr("Example:"), lblTimestampExample_);
     form->addRow(chkResume_);
     form->addRow(chkRememberRate_);
+    auto* keyLabel = new QLabel(tr("&Keys that work in every program:"), this);
+    keyLabel->setBuddy(tblKeys_);
+    form->addRow(keyLabel);
+    form->addRow(tblKeys_);
+    auto* keyButtons = new QHBoxLayout;
+    keyButtons->addWidget(cmdClearKey_);
+    keyButtons->addWidget(cmdDefaultKeys_);
+    keyButtons->addStretch();
+    form->addRow(keyButtons);
 
     cmdOK_ = AddButton(this, "cmdOK", tr("&OK"));
     cmdOK_->setDefault(true);
@@ -97,6 +113,17 @@ void frmTranscriptionSettings::BuildControls() {
     connect(cmbTimestampFormat_, &QComboBox::currentIndexChanged, this, changed);
     for (QCheckBox* box : {chkResume_, chkRememberRate_})
         connect(box, &QCheckBox::toggled, this, changed);
+    connect(tblKeys_, &KeyTable::Changed, this, changed);
+    connect(tblKeys_, &KeyTable::Choosing, this, &frmTranscriptionSettings::ChoosingKey);
+    connect(tblKeys_, &KeyTable::Refused, this, [this](const QString& reason) {
+        FormControls::ShowMessage(this, "msgKeyRefused", QMessageBox::Information, windowTitle(),
+                                  reason);
+    });
+    connect(cmdClearKey_, &QPushButton::clicked, tblKeys_, &KeyTable::ClearCurrent);
+    connect(cmdDefaultKeys_, &QPushButton::clicked, this, [this, changed] {
+        tblKeys_->SetChoices(KeyChoices::Defaults());
+        changed();
+    });
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         if (Apply())
             close();
@@ -112,6 +139,7 @@ void frmTranscriptionSettings::ShowOptions(const TranscriptionOptions& options) 
     spnTimestampOffset_->setValue(options.timestampOffsetSeconds);
     chkResume_->setChecked(options.resume);
     chkRememberRate_->setChecked(options.rememberRate);
+    tblKeys_->SetChoices(options.keys);
     ShowExample();
 }
 
@@ -131,6 +159,7 @@ TranscriptionOptions frmTranscriptionSettings::Options() const {
     options.timestampOffsetSeconds = spnTimestampOffset_->value();
     options.resume = chkResume_->isChecked();
     options.rememberRate = chkRememberRate_->isChecked();
+    options.keys = tblKeys_->Choices();
     return options;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class KeyTable;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -11,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 // The Transcription Settings dialog: the backstep on pause, the timestamp format and offset,
-// resuming where the typist left off, remembering the rate. Not modal; deletes itself when
+// resuming where the typist left off, remembering the rate, and the global keys. Not modal; deletes itself when
 // closed. OK and Apply store the settings and send OptionsApplied; a failure to store is shown
 // and nothing is applied. Cancel closes without storing.
 class frmTranscriptionSettings : public QDialog {
@@ -27,6 +28,8 @@ public:
 Q_SIGNALS:
     // The settings are stored; they should take effect at once.
     void OptionsApplied(const TranscriptionOptions& options);
+    // The key table waits for a key to choose (true), or no longer (false).
+    void ChoosingKey(bool choosing);
 
 private:
     void BuildControls();
@@ -40,6 +43,9 @@ private:
     QLabel* lblTimestampExample_ = nullptr;
     QCheckBox* chkResume_ = nullptr;
     QCheckBox* chkRememberRate_ = nullptr;
+    KeyTable* tblKeys_ = nullptr;
+    QPushButton* cmdClearKey_ = nullptr;
+    QPushButton* cmdDefaultKeys_ = nullptr;
     QPushButton* cmdOK_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
     QPushButton* cmdApply_ = nullptr;

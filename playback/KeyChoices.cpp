@@ -1,0 +1,144 @@
+#include "KeyChoices.h"
+
+#include "ActionTable.h"
+#include "HotkeyDispatch.h"
+#include "WinHook.h"
+#include "mod_RegistryAPI.h"
+
+#include <QKeySequence>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers CommandModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool IsNone(QKeyCombination key) {
+    return key.key() == Qt::Key_unknown || key.key() == Qt::Key(0);
+}
+
+// Keys that type, move or edit nothing, which the typist can give up in every program.
+bool IsCommandKey(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Pause:
+    case Qt::Key_Print:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaPause:
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaStop:
+    case Qt::Key_MediaPrevious:
+    case Qt::Key_MediaNext:
+        return true;
+    default:
+        return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    }
+}
+
+// One key in Qt's portable text; nothing for anything else (several keys, words, blanks).
+std::optional<QKeyCombination> Parse(const QString& text) {
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (sequence.count() != 1 || IsNone(sequence[0]))
+        return std::nullopt;
+    // Qt reads some words it does not know as a key of their first letter; only a text that
+    // reads back as itself is taken.
+    if (QKeySequence(sequence[0]).toString(QKeySequence::PortableText) != text)
+        return std::nullopt;
+    return sequence[0];
+}
+
+QString Stored(const QString& key, const QString& defaultText) {
+    using namespace mod_RegistryAPI;
+    return GetSettingValue(ApplicationName, SectionName, key, defaultText).trimmed();
+}
+
+QString PortableText(QKeyCombination key) {
+    return IsNone(key) ? QString() : QKeySequence(key).toString(QKeySequence::PortableText);
+}
+
+} // namespace
+
+const QList<KeyChoices::Slot>& KeyChoices::Slots() {
+    using namespace HotkeyDispatch;
+    static const QList<Slot> slots = {
+        {ActionFor(VK_PAUSE), QStringLiteral("Key Play Pause"), tr("Play/Pause"), VK_PAUSE},
+        {ActionFor(VK_F7), QStringLiteral("Key Play Pause 2"), tr("Play/Pause (second key)"),
+         VK_F7},
+        {ActionFor(VK_F9), QStringLiteral("Key Go to Beginning"), tr("Go to Beginning"), VK_F9},
+        {ActionFor(VK_F10), QStringLiteral("Key Rewind"), tr("Rewind"), VK_F10},
+        {ActionFor(VK_F11), QStringLiteral("Key Fast Forward"), tr("Fast Forward"), VK_F11},
+        {ActionFor(VK_F12), QStringLiteral("Key Go to End"), tr("Go to End"), VK_F12},
+        {ActionTable::CopyTimestamp, QStringLiteral("Key Copy Timestamp"), tr("Copy Timestamp")},
+        {ActionTable::GotoTimestamp, QStringLiteral("Key Go to Timestamp"),
+         tr("Go to Timestamp")},
+        {ActionTable::Faster, QStringLiteral("Key Increase Playrate"), tr("Increase Playrate")},
+        {ActionTable::Slower, QStringLiteral("Key Decrease Playrate"), tr("Decrease Playrate")},
+    };
+    return slots;
+}
+
+QList<KeyChoices::Choice> KeyChoices::Defaults() {
+    QList<Choice> choices;
+    for (const Slot& slot : Slots())
+        choices.append({slot.virtualKey ? WinHook::KeyOf(slot.virtualKey) : QKeyCombination(),
+                        QString()});
+    return choices;
+}
+
+QList<KeyChoices::Choice> KeyChoices::Load() {
+    const QList<Choice> defaults = Defaults();
+    QList<Choice> choices;
+    for (qsizetype slot = 0; slot < Slots().size(); ++slot) {
+        const QString text = Stored(Slots()[slot].settingKey, PortableText(defaults[slot].key));
+        if (text.isEmpty()) {
+            choices.append(Choice{});
+            continue;
+        }
+        const std::optional<QKeyCombination> key = Parse(text);
+        QString problem = key ? Refusal(*key, int(slot), choices)
+                              : tr("\"%1\" is not a key.").arg(text.left(40));
+        choices.append(problem.isEmpty() ? Choice{*key, QString()} : Choice{{}, problem});
+    }
+    return choices;
+}
+
+QList<QPair<QString, QString>> KeyChoices::Settings(const QList<Choice>& choices) {
+    QList<QPair<QString, QString>> settings;
+    for (qsizetype slot = 0; slot < Slots().size() && slot < choices.size(); ++slot)
+        settings.append({Slots()[slot].settingKey, PortableText(choices[slot].key)});
+    return settings;
+}
+
+QString KeyChoices::Refusal(QKeyCombination key, int slot, const QList<Choice>& choices) {
+    if (IsNone(key))
+        return {};
+    const QString name = Text(key);
+    if (!WinHook::CanCatch(key))
+        return tr("%1 cannot be used as a key that works in every program.").arg(name);
+    if (!(key.keyboardModifiers() & CommandModifiers) && !IsCommandKey(key.key()))
+        return tr("%1 is needed for typing in other programs. Choose it with Ctrl, Alt or the "
+                  "logo key, or choose a function key.")
+            .arg(name);
+    for (qsizetype other = 0; other < choices.size(); ++other)
+        if (other != slot && choices[other].key == key)
+            return tr("%1 is already the key for %2.").arg(name, Slots()[other].caption);
+    return {};
+}
+
+QString KeyChoices::Text(QKeyCombination key) {
+    return IsNone(key) ? tr("(none)") : QKeySequence(key).toString(QKeySequence::NativeText);
+}
+
+KeyChoices::Grabs KeyChoices::GrabsOf(const QList<Choice>& choices) {
+    Grabs grabs;
+    for (qsizetype slot = 0; slot < Slots().size() && slot < choices.size(); ++slot) {
+        const Slot& table = Slots()[slot];
+        const QKeyCombination key = choices[slot].key;
+        if (IsNone(key))
+            continue;
+        if (table.virtualKey && key == WinHook::KeyOf(table.virtualKey))
+            grabs.virtualKeys.append(table.virtualKey);
+        else
+            grabs.chosen.append({key, table.action});
+    }
+    return grabs;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "KeyChoices.h"
+
+#include <QTableWidget>
+
+// The key table of the Transcription Settings dialog: a row for each key slot, with the action
+// and its key. Clicking a row (or Enter or Space on it) waits for the next key pressed, which
+// becomes the row's key unless KeyChoices refuses it; Escape ends the wait and changes nothing.
+// A stored text that is not a key shows as no key with the reason.
+class KeyTable : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit KeyTable(QWidget* parent);
+
+    QList<KeyChoices::Choice> Choices() const { return choices_; }
+    void SetChoices(const QList<KeyChoices::Choice>& choices);
+    // Takes the key of the current row away.
+    void ClearCurrent();
+
+Q_SIGNALS:
+    // A row's key changed.
+    void Changed();
+    // The table waits for a key (true) or no longer does (false). While it waits, the program's
+    // global keys must let keys through, or the typist could not choose one of them again.
+    void Choosing(bool choosing);
+    // A key pressed while waiting cannot be the row's key; the text says why.
+    void Refused(const QString& reason);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void StartChoosing(int row);
+    void StopChoosing();
+    void ShowRow(int row);
+
+    QList<KeyChoices::Choice> choices_;
+    int choosing_ = -1;
+};
