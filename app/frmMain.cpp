@@ -66,9 +66,12 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
                 [this](double position) { return session_->TimestampOf(position); },
                 [this](const QString& text) { return session_->PositionOf(text); },
                 [this](const QString& text) { ShowHint(text); }}),
-      opening_{cmndlg_, [this](const QString& name) { WriteFileBox(name); },
+      opening_{cmndlg_,
+               [this](const QString& name) { WriteFileBox(name); },
                [this](const QString& reason) { ReportOpenFailure(reason); },
-               [this](const QString& name) { session_->NameOpened(name); }, this, {}} {
+               [this](const QString& name) { session_->NameOpened(name); },
+               this,
+               {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
@@ -147,10 +150,9 @@ void frmMain::BuildControls() {
         QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks"), this);
     waveform_ = new WaveformView(*MediaPlayer_, *peaks_, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
-    ShowWaveform(mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
-                                                  mod_RegistryAPI::SectionName,
-                                                  WaveformView::ShowWaveformKey, {}) !=
-                 QStringLiteral("0"));
+    ShowWaveform(mod_RegistryAPI::GetSettingValue(
+                     mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
+                     WaveformView::ShowWaveformKey, {}) != QStringLiteral("0"));
 }
 
 void frmMain::ShowWaveform(bool shown) {
@@ -211,10 +213,9 @@ void frmMain::BuildMenus() {
     showWaveform->setChecked(waveform_->isVisibleTo(this));
     connect(showWaveform, &QAction::toggled, this, [this](bool shown) {
         ShowWaveform(shown);
-        mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
-                                          mod_RegistryAPI::SectionName,
-                                          WaveformView::ShowWaveformKey,
-                                          shown ? QStringLiteral("1") : QStringLiteral("0"));
+        mod_RegistryAPI::SaveSettingValue(
+            mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
+            WaveformView::ShowWaveformKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
     });
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));

@@ -395,8 +395,9 @@ bool WinHook::Private::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     const Entry* entry =
-        EntryFor(entries, press->modifiers() & QtNamedModifiers,
-                 [this, press](qsizetype index) { return entries[index].combination.key() == press->key(); });
+        EntryFor(entries, press->modifiers() & QtNamedModifiers, [this, press](qsizetype index) {
+            return entries[index].combination.key() == press->key();
+        });
     if (!entry)
         return false;
     bool consumed = false;
@@ -457,8 +458,8 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys,
                          "instead of this one.")
                           .arg(KeyNames(refusals.held));
         if (!refusals.missing.isEmpty())
-            notice << tr("These keys are not on this keyboard: %1.")
-                          .arg(KeyNames(refusals.missing));
+            notice
+                << tr("These keys are not on this keyboard: %1.").arg(KeyNames(refusals.missing));
         if (!d_->entries.isEmpty() && IsWaylandSession() && !IsQuietPlatform())
             notice << tr("On this Wayland desktop these keys reach this program only while it or "
                          "another X11 program is active: %1.")

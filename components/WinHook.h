@@ -31,8 +31,7 @@ public:
     // logo key) only with exactly those, whatever the state of Caps Lock, Num Lock and AltGr. A
     // state that two entries share goes to the one with modifiers. Combinations that CanCatch
     // refuses are ignored; those whose key is not on the keyboard are reported in the Notice.
-    void SetKeys(const QList<qint32>& virtualKeys,
-                 const QList<QKeyCombination>& combinations = {});
+    void SetKeys(const QList<qint32>& virtualKeys, const QList<QKeyCombination>& combinations = {});
 
     // While paused, no key is reported and every key reaches the focused program as usual (the
     // typist is choosing keys); resuming sets the same keys up again without a Notice.

@@ -34,14 +34,11 @@ bool IsCommandKey(Qt::Key key) {
     }
 }
 
-// One key in Qt's portable text; nothing for anything else (several keys, words, blanks).
+// One key in Qt's portable text, in any letter case and modifier order; nothing for anything
+// else (several keys, unknown words, a modifier alone).
 std::optional<QKeyCombination> Parse(const QString& text) {
     const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
     if (sequence.count() != 1 || IsNone(sequence[0]))
-        return std::nullopt;
-    // Qt reads some words it does not know as a key of their first letter; only a text that
-    // reads back as itself is taken.
-    if (QKeySequence(sequence[0]).toString(QKeySequence::PortableText) != text)
         return std::nullopt;
     return sequence[0];
 }
@@ -68,8 +65,7 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
         {ActionFor(VK_F11), QStringLiteral("Key Fast Forward"), tr("Fast Forward"), VK_F11},
         {ActionFor(VK_F12), QStringLiteral("Key Go to End"), tr("Go to End"), VK_F12},
         {ActionTable::CopyTimestamp, QStringLiteral("Key Copy Timestamp"), tr("Copy Timestamp")},
-        {ActionTable::GotoTimestamp, QStringLiteral("Key Go to Timestamp"),
-         tr("Go to Timestamp")},
+        {ActionTable::GotoTimestamp, QStringLiteral("Key Go to Timestamp"), tr("Go to Timestamp")},
         {ActionTable::Faster, QStringLiteral("Key Increase Playrate"), tr("Increase Playrate")},
         {ActionTable::Slower, QStringLiteral("Key Decrease Playrate"), tr("Decrease Playrate")},
     };
@@ -79,8 +75,8 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
 QList<KeyChoices::Choice> KeyChoices::Defaults() {
     QList<Choice> choices;
     for (const Slot& slot : Slots())
-        choices.append({slot.virtualKey ? WinHook::KeyOf(slot.virtualKey) : QKeyCombination(),
-                        QString()});
+        choices.append(
+            {slot.virtualKey ? WinHook::KeyOf(slot.virtualKey) : QKeyCombination(), QString()});
     return choices;
 }
 
@@ -94,8 +90,8 @@ QList<KeyChoices::Choice> KeyChoices::Load() {
             continue;
         }
         const std::optional<QKeyCombination> key = Parse(text);
-        QString problem = key ? Refusal(*key, int(slot), choices)
-                              : tr("\"%1\" is not a key.").arg(text.left(40));
+        QString problem =
+            key ? Refusal(*key, int(slot), choices) : tr("\"%1\" is not a key.").arg(text.left(40));
         choices.append(problem.isEmpty() ? Choice{*key, QString()} : Choice{{}, problem});
     }
     return choices;

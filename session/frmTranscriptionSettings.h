@@ -12,9 +12,9 @@ class QLabel;
 class QPushButton;
 
 // The Transcription Settings dialog: the backstep on pause, the timestamp format and offset,
-// resuming where the typist left off, remembering the rate, and the global keys. Not modal; deletes itself when
-// closed. OK and Apply store the settings and send OptionsApplied; a failure to store is shown
-// and nothing is applied. Cancel closes without storing.
+// resuming where the typist left off, remembering the rate, and the global keys. Not modal; deletes
+// itself when closed. OK and Apply store the settings and send OptionsApplied; a failure to store
+// is shown and nothing is applied. Cancel closes without storing.
 class frmTranscriptionSettings : public QDialog {
     Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -67,23 +68,49 @@ private Q_SLOTS:
         for (QAction* top : window.menuBar()->actions()) {
             captions << top->text();
             for (QAction* item : top->menu()->actions()) {
-                captions << QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-")
-                                                                        : item->text());
+                captions << QStringLiteral("  ") +
+                                (item->isSeparator() ? QStringLiteral("-") : item->text());
                 if (item->menu())
                     for (QAction* sub : item->menu()->actions())
                         captions << QStringLiteral("    ") + sub->text();
             }
         }
-        const QStringList expected{
-            "&File", "  &Open", "  Open &URL", "  -", "  &Exit",
-            "&Actions", "  &Play/Pause", "  &Rewind", "  &Go to Beginning", "  -",
-            "  &Copy Timestamp", "  Go to &Timestamp",
-            "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
-            "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
-            "  -", "  &Foot Pedal...", "  &Transcription Settings...", "  Show &Waveform",
-            "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
-            "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
-            "  &About"};
+        const QStringList expected{"&File",
+                                   "  &Open",
+                                   "  Open &URL",
+                                   "  -",
+                                   "  &Exit",
+                                   "&Actions",
+                                   "  &Play/Pause",
+                                   "  &Rewind",
+                                   "  &Go to Beginning",
+                                   "  -",
+                                   "  &Copy Timestamp",
+                                   "  Go to &Timestamp",
+                                   "&Features",
+                                   "  &Decrease Playrate",
+                                   "  &Increase Playrate",
+                                   "  -",
+                                   "  &Enable Voice Control",
+                                   "  -",
+                                   "  &Profile Settings",
+                                   "  -",
+                                   "  Player &Options",
+                                   "  -",
+                                   "  &Foot Pedal...",
+                                   "  &Transcription Settings...",
+                                   "  Show &Waveform",
+                                   "&Help",
+                                   "  &Contents",
+                                   "  &Index",
+                                   "  &Search",
+                                   "  -",
+                                   "  &Technical Support",
+                                   "  Corvane on the &Web",
+                                   "    Other &Products",
+                                   "    &Online &Support",
+                                   "  -",
+                                   "  &About"};
         QCOMPARE(captions, expected);
         QVERIFY(!Item(window, "mnuVoiceControl")->isEnabled());
         for (QAction* action : window.findChildren<QAction*>())
@@ -97,8 +124,8 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < rates->count(); ++i)
             items << rates->itemText(i);
-        QCOMPARE(items, (QStringList{"0.60", "0.65", "0.70", "0.75", "0.80", "0.85", "0.90",
-                                     "0.95", "1.00", "1.05", "1.10", "1.15", "1.20", "2.00"}));
+        QCOMPARE(items, (QStringList{"0.60", "0.65", "0.70", "0.75", "0.80", "0.85", "0.90", "0.95",
+                                     "1.00", "1.05", "1.10", "1.15", "1.20", "2.00"}));
         QCOMPARE(rates->currentText(), QStringLiteral("1.00"));
         QVERIFY(!rates->isEditable());
         QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->isEnabled());
@@ -113,10 +140,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rewind");
         QTest::addColumn<int>("forwardSeconds");
         QTest::addColumn<int>("rewindSeconds");
-        QTest::newRow("nothing stored") << "" << "" << 4 << 4;
-        QTest::newRow("whole and halves") << "7" << "2.5" << 7 << 2;
-        QTest::newRow("half to even upwards") << "3.5" << "10" << 4 << 10;
-        QTest::newRow("garbage") << "ab" << "99999999999" << 4 << 4;
+        QTest::newRow("nothing stored") << ""
+                                        << "" << 4 << 4;
+        QTest::newRow("whole and halves") << "7"
+                                          << "2.5" << 7 << 2;
+        QTest::newRow("half to even upwards") << "3.5"
+                                              << "10" << 4 << 10;
+        QTest::newRow("garbage") << "ab"
+                                 << "99999999999" << 4 << 4;
     }
     void amountsFromTheStore() {
         QFETCH(QString, forward);
@@ -250,8 +281,9 @@ private Q_SLOTS:
         window.show();
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = window.findChild<QMessageBox*>()) != nullptr && box->isVisible());
-        QVERIFY((box->frameGeometry().center() - window.frameGeometry().center())
-                    .manhattanLength() < 10);
+        QVERIFY(
+            (box->frameGeometry().center() - window.frameGeometry().center()).manhattanLength() <
+            10);
     }
 
     void windowHasAFixedSize() {
@@ -331,14 +363,16 @@ private Q_SLOTS:
         QCOMPARE(player->commands, QStringList{"SetCurrentPosition 599.5"});
 
         const QString caption = window.windowTitle();
-        for (const QString& text : {QStringLiteral("nothing"), QString(5'000'000, QLatin1Char('9'))}) {
+        for (const QString& text :
+             {QStringLiteral("nothing"), QString(5'000'000, QLatin1Char('9'))}) {
             player->commands.clear();
             QToolTip::hideText();
             QGuiApplication::clipboard()->setText(text);
             Item(window, "mnuGotoTimestamp")->trigger();
             QVERIFY(player->commands.isEmpty());
             QTRY_VERIFY(QToolTip::isVisible());
-            QVERIFY(QToolTip::text().startsWith(QStringLiteral("The clipboard holds no timestamp")));
+            QVERIFY(
+                QToolTip::text().startsWith(QStringLiteral("The clipboard holds no timestamp")));
             QCOMPARE(window.windowTitle(), caption);
             QVERIFY(!window.findChild<QMessageBox*>());
         }
@@ -414,14 +448,13 @@ private Q_SLOTS:
         player->fileName = QStringLiteral("/d/memo.wav");
         player->playState = MediaPlayerControl::Playing;
         player->duration = 100;
-        const QList<QPair<qint32, QStringList>> table{
-            {19, {"Pause"}},
-            {118, {"Pause"}},
-            {119, {}},
-            {120, {"SetCurrentPosition 0"}},
-            {121, {"SetCurrentPosition 27"}},
-            {122, {"SetCurrentPosition 35"}},
-            {123, {"SetCurrentPosition 100"}}};
+        const QList<QPair<qint32, QStringList>> table{{19, {"Pause"}},
+                                                      {118, {"Pause"}},
+                                                      {119, {}},
+                                                      {120, {"SetCurrentPosition 0"}},
+                                                      {121, {"SetCurrentPosition 27"}},
+                                                      {122, {"SetCurrentPosition 35"}},
+                                                      {123, {"SetCurrentPosition 100"}}};
         for (const auto& [code, commands] : table) {
             player->position = 30;
             player->commands.clear();
@@ -431,6 +464,41 @@ private Q_SLOTS:
             QVERIFY2(consumed, qPrintable(QString::number(code)));
             QCOMPARE(player->commands, commands);
         }
+    }
+
+    // A key the typist chose runs its action; storing other keys in the dialog takes effect at
+    // once, and choosing a key lets every key through meanwhile.
+    void chosenKeysRunTheirActions() {
+        Store(QStringLiteral("Key Increase Playrate"), QStringLiteral("Ctrl+Alt+Up"));
+        frmMain window(new FakeMediaPlayer, QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* rate = window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"));
+        const auto press = [](QWidget* form, Qt::Key key) {
+            QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier | Qt::AltModifier);
+        };
+        press(&window, Qt::Key_Up);
+        QCOMPARE(rate->currentText(), QStringLiteral("1.05"));
+
+        Item(window, "mnuTranscriptionSettings")->trigger();
+        auto* dialog = window.findChild<frmTranscriptionSettings*>();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblKeys"));
+        const auto choose = [&](Qt::Key key) {
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualItemRect(table->item(9, 1)).center());
+            QTRY_VERIFY(table->hasFocus());
+            press(dialog, key);
+        };
+        choose(Qt::Key_Up);
+        QCOMPARE(rate->currentText(), QStringLiteral("1.05"));
+        delete dialog->findChild<QMessageBox*>(QStringLiteral("msgKeyRefused"));
+        choose(Qt::Key_Down);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        press(&window, Qt::Key_Down);
+        QCOMPARE(rate->currentText(), QStringLiteral("1.00"));
     }
 };
 

@@ -5,8 +5,9 @@
 
 #include "WinHook.h"
 
-#include <QDeadlineTimer>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeySequence>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
@@ -143,9 +144,12 @@ private:
 };
 
 // The child process: a hook for the keys named in argv[2] ("19,121"), reporting "Ready" after
-// each SetKeys, "KeyDown <code>" and "Notice <text>" on standard output. Standard input takes
-// "keys <codes>" (SetKeys again), "menu" (opens a menu, then "MenuShown") and "release"
-// (destroys the hook, then "Released"); its end ends the process. argv[3], when present, is the display the hook alone is pointed at.
+// each SetKeys, "KeyDown <code>", "Combination <portable text>" and "Notice <text>" on standard
+// output. Standard input takes "keys <codes>" (SetKeys again), "combinations <texts>" (SetKeys
+// with the same codes and these combinations, "Ctrl+Alt+Space;Ctrl+F10"), "pause" and "resume"
+// (SetPaused, then "Paused" or "Resumed"), "menu" (opens a menu, then "MenuShown") and "release"
+// (destroys the hook, then "Released"); its end ends the process. argv[3], when present, is the
+// display the hook alone is pointed at.
 int RunHost(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc > 3)
@@ -160,10 +164,17 @@ int RunHost(int argc, char** argv) {
         consumed = true;
         say(QStringLiteral("KeyDown ") + QString::number(code));
     });
+    QObject::connect(hook.get(), &WinHook::CombinationDown,
+                     [&](QKeyCombination combination, bool& consumed) {
+                         consumed = true;
+                         say(QStringLiteral("Combination ") +
+                             QKeySequence(combination).toString(QKeySequence::PortableText));
+                     });
     QObject::connect(hook.get(), &WinHook::Notice,
                      [&](const QString& text) { say(QStringLiteral("Notice ") + text); });
+    QList<qint32> keys;
     auto setKeys = [&](const QByteArray& list) {
-        QList<qint32> keys;
+        keys.clear();
         for (const QByteArray& code : list.split(','))
             keys << code.toInt();
         hook->SetKeys(keys);
@@ -187,7 +198,17 @@ int RunHost(int argc, char** argv) {
             pending.remove(0, end + 1);
             if (command.startsWith("keys "))
                 setKeys(command.mid(5));
-            else if (command == "menu") {
+            else if (command.startsWith("combinations ")) {
+                QList<QKeyCombination> combinations;
+                for (const QKeySequence& sequence : QKeySequence::listFromString(
+                         QString::fromLatin1(command.mid(13)), QKeySequence::PortableText))
+                    combinations << sequence[0];
+                hook->SetKeys(keys, combinations);
+                say(QStringLiteral("Ready"));
+            } else if (command == "pause" || command == "resume") {
+                hook->SetPaused(command == "pause");
+                say(command == "pause" ? QStringLiteral("Paused") : QStringLiteral("Resumed"));
+            } else if (command == "menu") {
                 menu = std::make_unique<QMenu>();
                 menu->addAction(QStringLiteral("Item"));
                 menu->popup(QPoint(20, 20));
@@ -296,6 +317,16 @@ private:
 
     // Types the keys (xdotool key names) one after another through XTEST, like a keyboard.
     void Press(const QStringList& keys) { Xdotool(QStringList{QStringLiteral("key")} + keys); }
+
+    // What the hook reported, in order: "KeyDown 121", "Combination Ctrl+F10".
+    QStringList HostReports() const {
+        QStringList reports;
+        for (const QString& line : hostLines_)
+            if (line.startsWith(QStringLiteral("KeyDown ")) ||
+                line.startsWith(QStringLiteral("Combination ")))
+                reports << line;
+        return reports;
+    }
 
     QList<qint32> HostKeys() const {
         QList<qint32> keys;
@@ -420,6 +451,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(holder.Received(XK_F11), Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F8), Timeout);
         QVERIFY(!typist_->Received(XK_F11));
+    }
+
+    // The typist's own combinations beside a transport key of every state: each press goes to the
+    // entry with exactly its modifiers (Caps Lock and Num Lock aside), else to the key of every
+    // state; combinations nobody chose reach the focused program. F8 ends each row as a marker.
+    void chosenCombinationsReachTheHook_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<uint>("passedKeysym");
+        QTest::newRow("Ctrl+Alt+Space") << QStringList{"ctrl+alt+space", "F8"}
+                                        << QStringList{"Combination Ctrl+Alt+Space"} << 0u;
+        QTest::newRow("Ctrl+Alt+Space with CapsLock and NumLock on")
+            << QStringList{"Caps_Lock", "Num_Lock", "ctrl+alt+space", "F8", "Num_Lock", "Caps_Lock"}
+            << QStringList{"Combination Ctrl+Alt+Space"} << 0u;
+        QTest::newRow("Ctrl+F10 beside F10 of every state")
+            << QStringList{"ctrl+F10", "F10", "shift+F10", "F8"}
+            << QStringList{"Combination Ctrl+F10", "KeyDown 121", "KeyDown 121"} << 0u;
+        QTest::newRow("Shift+Alt+F2 needs all of its modifiers")
+            << QStringList{"alt+F2", "shift+alt+F2", "F8"}
+            << QStringList{"Combination Alt+Shift+F2"} << uint{XK_F2};
+        QTest::newRow("Ctrl+Space was not chosen")
+            << QStringList{"ctrl+space", "F8"} << QStringList{} << uint{XK_space};
+    }
+    void chosenCombinationsReachTheHook() {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, reports);
+        QFETCH(uint, passedKeysym);
+        StartHost("121");
+        Tell("combinations Ctrl+Alt+Space; Ctrl+F10; Shift+Alt+F2", QStringLiteral("Ready"));
+        QVERIFY(HostNotices().isEmpty());
+        Press(keys);
+        QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F8), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(HostReports(), reports, Timeout);
+        QCOMPARE(typist_->Received(XK_space), passedKeysym == XK_space);
+        QCOMPARE(typist_->Received(XK_F2), passedKeysym == XK_F2);
+        QVERIFY(!typist_->Received(XK_F10));
+    }
+
+    // While the typist chooses a key, every key reaches the program in front as usual.
+    void pausedHookLetsKeysThrough() {
+        StartHost("121");
+        Tell("combinations Ctrl+Alt+Space", QStringLiteral("Ready"));
+        Tell("pause", QStringLiteral("Paused"));
+        Press({"ctrl+alt+space", "F10", "F8"});
+        QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F8), Timeout);
+        QVERIFY(typist_->Received(XK_space) && typist_->Received(XK_F10));
+        Tell("resume", QStringLiteral("Resumed"));
+        typist_->Forget();
+        Press({"ctrl+alt+space", "F10", "F8"});
+        QTRY_VERIFY_WITH_TIMEOUT(typist_->Received(XK_F8), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            HostReports(), (QStringList{"Combination Ctrl+Alt+Space", "KeyDown 121"}), Timeout);
+        QVERIFY(HostNotices().isEmpty());
     }
 
     // An open menu holds the whole keyboard, so the root grabs see nothing: the keys still reach

@@ -1,3 +1,4 @@
+#include "KeyTable.h"
 #include "TranscriptionOptions.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
@@ -7,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,16 @@ void Store(const QString& key, const QString& value) {
 QString Stored(const QString& key) {
     using namespace mod_RegistryAPI;
     return GetSettingValue(ApplicationName, SectionName, key, {});
+}
+
+// Every slot's key as stored, "|" between slots, "!" for a slot whose stored text is not used.
+QString KeyTexts(const QList<KeyChoices::Choice>& choices) {
+    QStringList texts;
+    for (const KeyChoices::Choice& choice : choices)
+        texts << (!choice.problem.isEmpty()         ? QStringLiteral("!")
+                  : choice.key == QKeyCombination() ? QString()
+                                                    : QKeySequence(choice.key).toString());
+    return texts.join('|');
 }
 
 } // namespace
@@ -93,6 +105,120 @@ private Q_SLOTS:
                          QString::number(options.resume), QString::number(options.rememberRate)})
                 .join(' '),
             loaded);
+    }
+
+    // Slots: Play/Pause, its second key, Beginning, Rewind, Fast Forward, End, Copy Timestamp, Go
+    // to Timestamp, Increase and Decrease Playrate.
+    void storedKeys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("loaded");
+        const QString defaults = "Pause|F7|F9|F10|F11|F12||||";
+        QTest::newRow("nothing stored") << QString() << QString() << defaults;
+        QTest::newRow("chosen") << "Key Rewind"
+                                << "Ctrl+Alt+Left"
+                                << "Pause|F7|F9|Ctrl+Alt+Left|F11|F12||||";
+        QTest::newRow("any case and order") << "Key Copy Timestamp"
+                                            << " shift+CTRL+c "
+                                            << "Pause|F7|F9|F10|F11|F12|Ctrl+Shift+C|||";
+        QTest::newRow("none") << "Key Play Pause 2"
+                              << ""
+                              << "Pause||F9|F10|F11|F12||||";
+        QTest::newRow("not a key") << "Key Go to End"
+                                   << "Strg+Ende"
+                                   << "Pause|F7|F9|F10|F11|!||||";
+        QTest::newRow("two keys") << "Key Go to End"
+                                  << "F5, F6"
+                                  << "Pause|F7|F9|F10|F11|!||||";
+        QTest::newRow("a modifier alone") << "Key Go to End"
+                                          << "Ctrl"
+                                          << "Pause|F7|F9|F10|F11|!||||";
+        QTest::newRow("a typing key") << "Key Increase Playrate"
+                                      << "A"
+                                      << "Pause|F7|F9|F10|F11|F12|||!|";
+        QTest::newRow("a key of an earlier slot") << "Key Decrease Playrate"
+                                                  << "F10"
+                                                  << "Pause|F7|F9|F10|F11|F12||||!";
+        QTest::newRow("huge") << "Key Rewind" << QString(100'000, 'F')
+                              << "Pause|F7|F9|!|F11|F12||||";
+    }
+    void storedKeys() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, loaded);
+        if (!key.isEmpty())
+            Store(key, value);
+        QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys), loaded);
+    }
+
+    // The transport keys on their own slots stay key codes, in the order the hook has always been
+    // given them; any other key goes as a combination with its action.
+    void hookKeysFromTheChoices() {
+        const KeyChoices::Grabs defaults = KeyChoices::GrabsOf(KeyChoices::Defaults());
+        QCOMPARE(defaults.virtualKeys, (QList<qint32>{19, 118, 120, 121, 122, 123}));
+        QVERIFY(defaults.chosen.isEmpty());
+
+        Store("Key Go to Beginning", "F10");
+        Store("Key Rewind", "F9");
+        Store("Key Copy Timestamp", "Ctrl+Alt+Space");
+        const KeyChoices::Grabs swapped = KeyChoices::GrabsOf(KeyChoices::Load());
+        QCOMPARE(swapped.virtualKeys, (QList<qint32>{19, 118, 122, 123}));
+        using Chosen = QPair<QKeyCombination, QString>;
+        QCOMPARE(swapped.chosen,
+                 (QList<Chosen>{{QKeyCombination(Qt::Key_F10), "beginning"},
+                                {QKeyCombination(Qt::Key_F9), "rewind"},
+                                {Qt::CTRL | Qt::ALT | Qt::Key_Space, "copy-timestamp"}}));
+    }
+
+    // Click a row, press the key: taken unless refused with a message; Escape changes nothing.
+    void chooseKeysInTheTable() {
+        Store("Key Go to End", "Strg+Ende");
+        Open();
+        auto* table = Control<KeyTable>("tblKeys");
+        QVERIFY(table->item(5, 1)->text().contains("not a key"));
+        QSignalSpy choosing(dialog_.data(), &frmTranscriptionSettings::ChoosingKey);
+        const auto press = [&](int row, QKeyCombination key) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualItemRect(table->item(row, 1)).center());
+            QCOMPARE(choosing.size(), 1);
+            QCOMPARE(choosing.takeFirst().at(0).toBool(), true);
+            QTest::keyClick(table, key.key(), key.keyboardModifiers());
+            QCOMPARE(choosing.size(), 1);
+            QCOMPARE(choosing.takeFirst().at(0).toBool(), false);
+        };
+        const auto refusal = [this] {
+            auto* box = dialog_->findChild<QMessageBox*>("msgKeyRefused");
+            const QString text = box ? box->text() : QString();
+            delete box;
+            return text;
+        };
+
+        press(6, Qt::CTRL | Qt::ALT | Qt::Key_Space);
+        QCOMPARE(table->item(6, 1)->text(), QKeySequence("Ctrl+Alt+Space").toString());
+        press(3, Qt::CTRL | Qt::ALT | Qt::Key_Space);
+        QVERIFY2(refusal().contains("Copy Timestamp"), "the key of another action");
+        press(3, QKeyCombination(Qt::Key_A));
+        QVERIFY2(refusal().contains("typing"), "a typing key");
+        press(3, QKeyCombination(Qt::Key_Escape));
+        QCOMPARE(refusal(), QString());
+        QCOMPARE(table->item(3, 1)->text(), "F10");
+        press(3, Qt::ALT | Qt::Key_O);
+        QVERIFY2(!dialog_.isNull(), "a key of the dialog's buttons is a key to choose");
+        QCOMPARE(table->item(3, 1)->text(), QKeySequence("Alt+O").toString());
+        table->setCurrentCell(0, 1);
+        QTest::mouseClick(Control<QPushButton>("cmdClearKey"), Qt::LeftButton);
+
+        QTest::mouseClick(Control<QPushButton>("cmdApply"), Qt::LeftButton);
+        QCOMPARE(Stored("Key Copy Timestamp"), "Ctrl+Alt+Space");
+        QCOMPARE(Stored("Key Rewind"), "Alt+O");
+        QCOMPARE(Stored("Key Play Pause"), "");
+        QCOMPARE(Stored("Key Go to End"), "");
+        QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys),
+                 "|F7|F9|Alt+O|F11||Ctrl+Alt+Space|||");
+
+        QTest::mouseClick(Control<QPushButton>("cmdDefaultKeys"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("cmdOK"), Qt::LeftButton);
+        QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys), "Pause|F7|F9|F10|F11|F12||||");
     }
 
     void lastRateOnlyFromTheList() {
