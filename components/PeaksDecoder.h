@@ -1,24 +1,9 @@
 #pragma once
 
-#include "PeakTrack.h"
+#include "PeaksWaveform.h"
 
-#include <QString>
-#include <functional>
-
-// The peaks decoder: reads any audio file FFmpeg can decode and reduces it to the lowest and
-// highest sample of every 10 ms, mixed to mono, as 16-bit values. The waveform of a dictation
-// is drawn from these; auralis-peaks writes them to a file for the program to read.
+// The peaks decoder over FFmpeg: reads any audio file FFmpeg can decode.
 namespace Peaks {
-
-struct Waveform {
-    int sampleRate = 0;
-    // Samples per bucket: the sample rate / 100, at least 1. The last bucket holds what is left.
-    int samplesPerPixel = 0;
-    PeakTrack peaks;
-};
-
-// Receives the share of the input read so far, 0 to 1, never decreasing.
-using Progress = std::function<void(double)>;
 
 // Decodes the audio of fileName (the best audio stream of a regular local file) into waveform.
 // Blocks until done; progress is called on the calling thread. Compressed formats are decoded

@@ -55,7 +55,8 @@ QString WriteDatFile(const Waveform& waveform, const QString& fileName) {
     return {};
 }
 
-QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress) {
+QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress,
+                    const Decoder& decode) {
     if (ReadableFile::IsSameFile(inputFile, outputFile))
         return Tr("Cannot write %1: it is the input file.").arg(outputFile);
     Waveform waveform;
@@ -64,8 +65,8 @@ QString MakeDatFile(const QString& inputFile, const QString& outputFile, const P
         if (progress)
             progress(fraction);
     };
-    QString error = DecodePeaks(inputFile, waveform,
-                                [&report](double fraction) { report(std::min(fraction, 0.99)); });
+    QString error = decode(inputFile, waveform,
+                           [&report](double fraction) { report(std::min(fraction, 0.99)); });
     if (error.isEmpty())
         error = WriteDatFile(waveform, outputFile);
     if (error.isEmpty())

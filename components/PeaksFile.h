@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeaksDecoder.h"
+#include "PeaksWaveform.h"
 
 #include <QString>
 
@@ -15,10 +15,11 @@ namespace Peaks {
 // Returns an empty text, or the reason naming the file.
 QString WriteDatFile(const Waveform& waveform, const QString& fileName);
 
-// Decodes inputFile (see DecodePeaks) and writes its peaks to outputFile. Refuses an output that
+// Decodes inputFile with decode and writes its peaks to outputFile. Refuses an output that
 // is the input itself. progress receives fractions from 0 to 1 in order; 1 once the file is in
 // place; it may be empty.
 // Blocks until done. Returns an empty text, or the reason naming the file.
-QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress);
+QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress,
+                    const Decoder& decode);
 
 } // namespace Peaks

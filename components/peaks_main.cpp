@@ -1,79 +1,41 @@
-// auralis-peaks: reduces an audio file to the peaks its waveform is drawn from, in the binary
-// waveform data file. The program runs it as a child process, so that decoding a long dictation
-// never holds up the window. The argument forms and the exit status are described in the --help
-// text below.
+// auralis-peaks: the peaks of what libsndfile reads; everything else goes to auralis-peaks-ffmpeg
+// (see PeaksTool.h).
 
-#include "PeaksFile.h"
-#include "ToolCommandLine.h"
+#include "PeaksTool.h"
+#include "SndfileDecoder.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cmath>
-#include <cstdio>
-
-extern "C" {
-#include <libavutil/log.h>
-}
+#include <QFile>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("peaks", text);
+const char* const FfmpegProgram = "auralis-peaks-ffmpeg";
+
+// Runs auralis-peaks-ffmpeg from this program's folder in this process's place, with the same
+// arguments; returns only when it cannot be started, with the reason naming the file.
+QString HandOver(int argc, char* argv[], const QString& fileName) {
+    const QByteArray program =
+        QFile::encodeName(QCoreApplication::applicationDirPath()) + '/' + FfmpegProgram;
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments[0] = const_cast<char*>(program.constData());
+    arguments.push_back(nullptr);
+    ::execv(program.constData(), arguments.data());
+    return QCoreApplication::translate("Peaks", "Cannot read %1: %2 cannot be started (%3).")
+        .arg(fileName, QLatin1String(FfmpegProgram), qt_error_string(errno));
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("auralis-peaks"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        Tr("Writes the peaks of an audio file (any format the player opens) into OUT.dat: the "
-           "lowest and highest sample of every 10 ms, mixed to mono, as 16-bit values, in the "
-           "binary waveform data format, version 2.\n\n"
-           "OUT.dat is replaced only when the whole file has been read. The exit status is 1 "
-           "when the input cannot be read or OUT.dat cannot be written, 2 for a usage error."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption progressOption(
-        QStringLiteral("progress"),
-        Tr("Print the share done so far, from 0.01 to 1.00, one line per hundredth."));
-    parser.addOption(progressOption);
-    parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
-    parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
-
-    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
-        ToolCommandLine::PrintError(parser.errorText());
-        return ToolCommandLine::ExitUsage;
-    }
-    if (parser.isSet(helpOption))
-        parser.showHelp();
-    if (parser.isSet(versionOption))
-        parser.showVersion();
-    const QStringList names = parser.positionalArguments();
-    if (names.size() != 2) {
-        ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));
-        return ToolCommandLine::ExitUsage;
-    }
-
-    // Every failure comes back as one message; FFmpeg's own remarks would only repeat it.
-    av_log_set_level(AV_LOG_QUIET);
-    int hundredths = 0;
-    const auto progress = [&hundredths,
-                           showProgress = parser.isSet(progressOption)](double fraction) {
-        const int reached = int(std::floor(fraction * 100));
-        if (!showProgress || reached <= hundredths)
-            return;
-        hundredths = reached;
-        std::printf("%.2f\n", hundredths / 100.0);
-        std::fflush(stdout);
-    };
-    const QString error = Peaks::MakeDatFile(names.at(0), names.at(1), progress);
-    if (!error.isEmpty()) {
-        ToolCommandLine::PrintError(error);
-        return ToolCommandLine::ExitFailed;
-    }
-    return 0;
+    return Peaks::RunTool(argc, argv,
+                          [argc, argv](const QString& fileName, Peaks::Waveform& waveform,
+                                       const Peaks::Progress& progress) {
+                              if (std::optional<QString> result =
+                                      Peaks::DecodeWithSndfile(fileName, waveform, progress))
+                                  return *result;
+                              return HandOver(argc, argv, fileName);
+                          });
 }

@@ -218,6 +218,11 @@ private Q_SLOTS:
         QTest::newRow("silence") << 8000 << 1 << Encoding::Signed16 << 8000 << 0u << true << 80;
         QTest::newRow("cut off: the data present")
             << 8000 << 1 << Encoding::Signed16 << 80 * 3 + 50 << 16000u << false << 80;
+        // Read in pieces on several threads where the machine has several cores.
+        QTest::newRow("long stereo")
+            << 8000 << 2 << Encoding::Signed16 << 8000 * 95 + 17 << 0u << false << 80;
+        QTest::newRow("long, cut off")
+            << 8000 << 1 << Encoding::Signed16 << 8000 * 70 + 17 << 8000u * 50 * 2 << false << 80;
     }
 
     void wavePeaksAreExact() {
@@ -266,7 +271,9 @@ private Q_SLOTS:
 
     // Compressed files are decoded in stretches on several threads; the peaks must agree with
     // one decoder run from start to end, which the ffmpeg program stands in for. A value may
-    // come from a neighbouring bucket at a seam between stretches, no further.
+    // come from a neighbouring bucket at a seam between stretches, no further, and may differ by
+    // the rounding of another decoder of the format (libsndfile's MP3 and Vorbis decoders are
+    // not FFmpeg's).
     void compressedMatchesSequentialDecode_data() {
         QTest::addColumn<QStringList>("encode");
         QTest::addColumn<int>("channels");
@@ -322,8 +329,11 @@ private Q_SLOTS:
                 lowest = std::min(lowest, expected[j].min);
                 highest = std::max(highest, expected[j].max);
             }
-            QVERIFY2(dat.pairs[i].min >= lowest && dat.pairs[i].max <= highest &&
-                         dat.pairs[i].min <= expected[i].max && dat.pairs[i].max >= expected[i].min,
+            constexpr int Rounding = 4;
+            QVERIFY2(dat.pairs[i].min >= lowest - Rounding &&
+                         dat.pairs[i].max <= highest + Rounding &&
+                         dat.pairs[i].min <= expected[i].max + Rounding &&
+                         dat.pairs[i].max >= expected[i].min - Rounding,
                      qPrintable(BucketText(i, dat.pairs[i], expected[i])));
         }
     }

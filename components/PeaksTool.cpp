@@ -1,0 +1,73 @@
+#include "PeaksTool.h"
+
+#include "PeaksFile.h"
+#include "ToolCommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdio>
+
+namespace Peaks {
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("peaks", text);
+}
+
+} // namespace
+
+int RunTool(int argc, char* argv[], const Decoder& decode) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("auralis-peaks"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        Tr("Writes the peaks of an audio file (any format the player opens) into OUT.dat: the "
+           "lowest and highest sample of every 10 ms, mixed to mono, as 16-bit values, in the "
+           "binary waveform data format, version 2.\n\n"
+           "OUT.dat is replaced only when the whole file has been read. The exit status is 1 "
+           "when the input cannot be read or OUT.dat cannot be written, 2 for a usage error."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption progressOption(
+        QStringLiteral("progress"),
+        Tr("Print the share done so far, from 0.01 to 1.00, one line per hundredth."));
+    parser.addOption(progressOption);
+    parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
+    parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
+
+    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
+        ToolCommandLine::PrintError(parser.errorText());
+        return ToolCommandLine::ExitUsage;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp();
+    if (parser.isSet(versionOption))
+        parser.showVersion();
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 2) {
+        ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));
+        return ToolCommandLine::ExitUsage;
+    }
+
+    int hundredths = 0;
+    const auto progress = [&hundredths,
+                           showProgress = parser.isSet(progressOption)](double fraction) {
+        const int reached = int(std::floor(fraction * 100));
+        if (!showProgress || reached <= hundredths)
+            return;
+        hundredths = reached;
+        std::printf("%.2f\n", hundredths / 100.0);
+        std::fflush(stdout);
+    };
+    const QString error = MakeDatFile(names.at(0), names.at(1), progress, decode);
+    if (!error.isEmpty()) {
+        ToolCommandLine::PrintError(error);
+        return ToolCommandLine::ExitFailed;
+    }
+    return 0;
+}
+
+} // namespace Peaks

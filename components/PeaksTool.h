@@ -1,0 +1,16 @@
+#pragma once
+
+#include "PeaksWaveform.h"
+
+// auralis-peaks: reduces an audio file to the peaks its waveform is drawn from, in the binary
+// waveform data file. The program runs it as a child process, so that decoding a long dictation
+// never holds up the window. The argument forms and the exit status are described in its --help
+// text. It is two programs with one command line: auralis-peaks reads what libsndfile reads and
+// hands any other file to auralis-peaks-ffmpeg beside it, which decodes with FFmpeg; so the
+// common formats never load FFmpeg's hundred libraries.
+namespace Peaks {
+
+// The whole program, from the arguments to the exit status, decoding with decode.
+int RunTool(int argc, char* argv[], const Decoder& decode);
+
+} // namespace Peaks

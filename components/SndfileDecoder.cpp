@@ -1,0 +1,362 @@
+#include "SndfileDecoder.h"
+
+#include "ReadableFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <memory>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Peaks {
+namespace {
+
+// Past a few workers the disk limits the pace.
+constexpr int MaxWorkers = 4;
+// Shorter files are read in one piece: opening a handle costs more than it saves.
+constexpr sf_count_t MinPieceSeconds = 30;
+constexpr sf_count_t BlockFrames = 4096;
+constexpr qint64 MaxBuckets = std::numeric_limits<quint32>::max();
+constexpr sf_count_t ToTheEnd = std::numeric_limits<sf_count_t>::max();
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("Peaks", text);
+}
+
+// The file as libsndfile reads it: every handle has an offset of its own into the one
+// descriptor (pread), so that workers never move each other's place, and the name is opened
+// once only (it cannot lead to another file half-way).
+struct Source {
+    int descriptor = -1;
+    sf_count_t size = 0;
+    sf_count_t offset = 0;
+};
+
+sf_count_t SourceLength(void* user) {
+    return static_cast<Source*>(user)->size;
+}
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user) {
+    auto* source = static_cast<Source*>(user);
+    const sf_count_t base = whence == SEEK_CUR   ? source->offset
+                            : whence == SEEK_END ? source->size
+                                                 : 0;
+    source->offset = std::max<sf_count_t>(0, base + offset);
+    return source->offset;
+}
+
+sf_count_t SourceRead(void* buffer, sf_count_t count, void* user) {
+    auto* source = static_cast<Source*>(user);
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(source->descriptor, static_cast<char*>(buffer) + done,
+                                    std::size_t(count - done), off_t(source->offset));
+        if (got > 0) {
+            done += got;
+            source->offset += got;
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return done;
+}
+
+sf_count_t SourceWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t SourceTell(void* user) {
+    return static_cast<Source*>(user)->offset;
+}
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+SndfilePtr OpenHandle(Source& source, SF_INFO& info) {
+    SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
+    info = {};
+    return SndfilePtr(sf_open_virtual(&io, SFM_READ, &info, &source));
+}
+
+// Formats whose samples come as floating point, the lossy ones included: read as such, since
+// libsndfile's conversion to integers maps 1.0 to 32767. Integer samples are read as their top
+// 16 bits, exactly.
+bool IsFloating(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int To16(short sample) {
+    return sample;
+}
+
+// Scaling by a power of two is exact, so this rounds as FFmpeg's conversion does. Limited
+// first, so that values far out of range, NaN included, end clipped; written as comparisons the
+// compiler turns into vector code.
+int To16(float sample) {
+    float scaled = sample * 32768.0f;
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
+    return int(std::lrintf(scaled));
+}
+
+// The lowest and highest of the channels' mean (rounded toward zero) over frames frames. Kept
+// to plain loops over one or two channels, which the compiler turns into vector code.
+template <typename Sample>
+std::pair<int, int> Extremes(const Sample* samples, sf_count_t frames, int channels) {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    if (channels == 1) {
+        for (sf_count_t frame = 0; frame < frames; ++frame) {
+            const int mono = To16(samples[frame]);
+            low = std::min(low, mono);
+            high = std::max(high, mono);
+        }
+    } else if (channels == 2) {
+        for (sf_count_t frame = 0; frame < frames; ++frame) {
+            const int mono = (To16(samples[2 * frame]) + To16(samples[2 * frame + 1])) / 2;
+            low = std::min(low, mono);
+            high = std::max(high, mono);
+        }
+    } else {
+        for (sf_count_t frame = 0; frame < frames; ++frame) {
+            int sum = 0;
+            for (int channel = 0; channel < channels; ++channel)
+                sum += To16(samples[frame * channels + channel]);
+            low = std::min(low, sum / channels);
+            high = std::max(high, sum / channels);
+        }
+    }
+    return {low, high};
+}
+
+struct Piece {
+    sf_count_t begin = 0; // a bucket's first frame
+    sf_count_t end = ToTheEnd;
+};
+
+struct PieceResult {
+    PeakTrack track;
+    QString error;
+    sf_count_t frames = 0;
+};
+
+// Adds each bucket's extremes to the track once, as it is left.
+class BucketPeaks {
+public:
+    BucketPeaks(PeakTrack& track, int samplesPerPixel, sf_count_t firstFrame)
+        : m_track(track), m_samplesPerPixel(samplesPerPixel),
+          m_bucket(firstFrame / samplesPerPixel),
+          m_left(samplesPerPixel - int(firstFrame % samplesPerPixel)) {}
+    ~BucketPeaks() { Flush(); }
+    BucketPeaks(const BucketPeaks&) = delete;
+    BucketPeaks& operator=(const BucketPeaks&) = delete;
+
+    // Frames still to come into the current bucket.
+    int Left() const { return m_left; }
+
+    // The extremes of the next `frames` frames, at most Left().
+    void Add(int low, int high, int frames) {
+        m_low = std::min(m_low, low);
+        m_high = std::max(m_high, high);
+        m_left -= frames;
+        if (m_left == 0) {
+            Flush();
+            ++m_bucket;
+            m_left = m_samplesPerPixel;
+        }
+    }
+
+private:
+    void Flush() {
+        if (m_low <= m_high)
+            m_track.Add(m_bucket, qint16(m_low), qint16(m_high));
+        m_low = std::numeric_limits<int>::max();
+        m_high = std::numeric_limits<int>::min();
+    }
+
+    PeakTrack& m_track;
+    const int m_samplesPerPixel;
+    qint64 m_bucket;
+    int m_left;
+    int m_low = std::numeric_limits<int>::max();
+    int m_high = std::numeric_limits<int>::min();
+};
+
+template <typename Sample>
+sf_count_t ReadFrames(SNDFILE* file, std::vector<Sample>& block, sf_count_t frames) {
+    if constexpr (std::is_same_v<Sample, float>)
+        return sf_readf_float(file, block.data(), frames);
+    else
+        return sf_readf_short(file, block.data(), frames);
+}
+
+// Reads the piece's frames (to the end of the stream at most) on a handle of its own; calls
+// afterBlock, when given, after each block of frames.
+template <typename Sample>
+PieceResult ReadPiece(Source source, Piece piece, int samplesPerPixel,
+                      std::atomic<sf_count_t>& framesDone,
+                      const std::function<void()>& afterBlock) {
+    PieceResult result{PeakTrack(piece.begin / samplesPerPixel), {}, 0};
+    source.offset = 0;
+    SF_INFO info;
+    const SndfilePtr file = OpenHandle(source, info);
+    if (!file) {
+        result.error = QString::fromLocal8Bit(sf_strerror(nullptr));
+        return result;
+    }
+    if (piece.begin > 0 && sf_seek(file.get(), piece.begin, SEEK_SET) != piece.begin) {
+        result.error = QString::fromLocal8Bit(sf_strerror(file.get()));
+        return result;
+    }
+    const int channels = info.channels;
+    std::vector<Sample> block(std::size_t(BlockFrames * channels));
+    BucketPeaks peaks(result.track, samplesPerPixel, piece.begin);
+    while (piece.begin + result.frames < piece.end) {
+        const sf_count_t wanted = std::min(BlockFrames, piece.end - piece.begin - result.frames);
+        const sf_count_t got = ReadFrames(file.get(), block, wanted);
+        if (got <= 0)
+            break;
+        for (sf_count_t frame = 0; frame < got;) {
+            const sf_count_t frames = std::min<sf_count_t>(got - frame, peaks.Left());
+            const auto [low, high] = Extremes(block.data() + frame * channels, frames, channels);
+            peaks.Add(low, high, int(frames));
+            frame += frames;
+        }
+        result.frames += got;
+        framesDone += got;
+        if (afterBlock)
+            afterBlock();
+    }
+    return result;
+}
+
+qint64 ModifiedNanoseconds(const struct stat& status) {
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+// The pieces of a stream of `frames` frames (0 when not known): bucket-aligned, one a worker.
+std::vector<Piece> PiecesOf(sf_count_t frames, int sampleRate, int samplesPerPixel) {
+    const int workers = std::min(QThread::idealThreadCount(), MaxWorkers);
+    const sf_count_t count =
+        std::clamp<sf_count_t>(frames / (MinPieceSeconds * sampleRate), 1, std::max(1, workers));
+    std::vector<Piece> pieces;
+    for (sf_count_t index = 0; index < count; ++index) {
+        const sf_count_t begin = frames * index / count / samplesPerPixel * samplesPerPixel;
+        if (!pieces.empty())
+            pieces.back().end = begin;
+        pieces.push_back({begin, ToTheEnd});
+    }
+    return pieces;
+}
+
+template <typename Sample>
+QString ReadPieces(const Source& source, const std::vector<Piece>& pieces, sf_count_t frames,
+                   Waveform& waveform, const Progress& progress) {
+    std::atomic<sf_count_t> framesDone{0};
+    const auto report = [&framesDone, frames, &progress] {
+        if (frames > 0 && progress)
+            progress(std::min(1.0, double(framesDone) / double(frames)));
+    };
+    const std::function<void()> none;
+    // The first piece is read here, reporting as it goes; the others on workers meanwhile.
+    std::vector<std::future<PieceResult>> running;
+    for (std::size_t index = 1; index < pieces.size(); ++index)
+        running.push_back(std::async(std::launch::async, ReadPiece<Sample>, source, pieces[index],
+                                     waveform.samplesPerPixel, std::ref(framesDone),
+                                     std::cref(none)));
+    std::vector<PieceResult> results;
+    results.push_back(
+        ReadPiece<Sample>(source, pieces.front(), waveform.samplesPerPixel, framesDone, report));
+    for (std::future<PieceResult>& piece : running) {
+        while (piece.wait_for(ProgressInterval) != std::future_status::ready)
+            report();
+        results.push_back(piece.get());
+    }
+    QString error;
+    sf_count_t total = 0;
+    for (const PieceResult& result : results) {
+        if (error.isEmpty())
+            error = result.error;
+        total += result.frames;
+        waveform.peaks.Merge(result.track);
+    }
+    if (error.isEmpty() && total == 0)
+        error = Tr("no audio could be decoded from it.");
+    return error;
+}
+
+} // namespace
+
+std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
+                                         const Progress& progress) {
+    waveform = {};
+    const auto failure = [&fileName, &waveform](const QString& cause) {
+        waveform = {};
+        return Tr("Cannot read %1: %2").arg(fileName, cause);
+    };
+    QFile file;
+    if (const QString cause = ReadableFile::Open(fileName, file); !cause.isEmpty())
+        return failure(cause + QLatin1Char('.'));
+    struct stat before = {};
+    if (::fstat(file.handle(), &before) != 0)
+        return failure(qt_error_string(errno));
+    Source source{file.handle(), sf_count_t(before.st_size), 0};
+    SF_INFO info;
+    if (!OpenHandle(source, info) || info.samplerate <= 0 || info.channels <= 0)
+        return std::nullopt;
+
+    waveform.sampleRate = info.samplerate;
+    waveform.samplesPerPixel = std::max(1, info.samplerate / 100);
+    const sf_count_t frames = info.frames > 0 && info.seekable ? info.frames : 0;
+    std::vector<Piece> pieces = PiecesOf(frames, waveform.sampleRate, waveform.samplesPerPixel);
+    const auto read = [&] {
+        waveform.peaks = PeakTrack();
+        return IsFloating(info.format)
+                   ? ReadPieces<float>(source, pieces, frames, waveform, progress)
+                   : ReadPieces<short>(source, pieces, frames, waveform, progress);
+    };
+    QString error = read();
+    // A stream that cannot be entered in the middle after all is read from the start.
+    if (!error.isEmpty() && pieces.size() > 1) {
+        pieces = {Piece{}};
+        error = read();
+    }
+    struct stat after = {};
+    if (error.isEmpty() && ::fstat(file.handle(), &after) != 0)
+        error = qt_error_string(errno);
+    if (error.isEmpty() && (after.st_size != before.st_size ||
+                            ModifiedNanoseconds(after) != ModifiedNanoseconds(before)))
+        error = Tr("the file changed while it was read.");
+    if (error.isEmpty() && waveform.peaks.End() > MaxBuckets)
+        error = Tr("it is too long for a peaks file.");
+    if (!error.isEmpty())
+        return failure(error);
+    return QString();
+}
+
+} // namespace Peaks

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PeaksWaveform.h"
+
+#include <optional>
+
+namespace Peaks {
+
+// The peaks decoder over libsndfile, for the formats it reads (WAVE, AIFF, FLAC, Ogg Vorbis and
+// Opus, MP3 and others): a handful of small libraries where FFmpeg brings over a hundred, so a
+// fraction of the memory, and seeking to the exact sample, so that the file is read in pieces on
+// worker threads (one per core, up to four) with exactly the peaks of one reading from start to
+// end. Integer samples count with their top 16 bits; floating-point samples, and what the lossy
+// formats decode to, as value x 32768, rounded and clipped. Blocks until done; progress is
+// called on the calling thread.
+//
+// Nothing when libsndfile does not read the file (FFmpeg may); otherwise an empty text, or the
+// reason naming the file: it cannot be opened (missing, not a regular file), yields no audio,
+// changes while it is read, or holds over 2^32 - 1 buckets. A file cut off at the end gives the
+// peaks of what is there.
+std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
+                                         const Progress& progress);
+
+} // namespace Peaks
