@@ -38,7 +38,7 @@ MprisService::~MprisService() {
 }
 
 bool MprisService::Start(const QDBusConnection& bus) {
-    if (bus_ || !bus.isConnected())
+    if (bus_)
         return false;
     QDBusConnection connection = bus;
     if (!connection.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors))

@@ -189,18 +189,21 @@ private Q_SLOTS:
         QTEST(program.player.commands, "commands");
     }
 
-    // Calls that playerctl does not make. A written rate selects the list's nearest item, 0
-    // pauses instead; a position for a track that is no longer loaded is ignored.
+    // Calls that playerctl does not make, or refuses while nothing is loaded. A written rate
+    // selects the list's nearest item, 0 pauses instead; a position for a track that is no
+    // longer loaded is ignored.
     void callsOnTheBus_data() {
         QTest::addColumn<QStringList>("call");
+        QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QStringList>("commands");
-        const auto rate = [](const char* name, const QString& written, const QString& chosen,
-                             const QStringList& commands) {
+        const QString memo = QStringLiteral("/d/memo.wav");
+        const auto rate = [&memo](const char* name, const QString& written, const QString& chosen,
+                                  const QStringList& commands) {
             QTest::newRow(name) << QStringList{"org.freedesktop.DBus.Properties.Set",
                                                "string:" + PlayerInterface, "string:Rate",
                                                "variant:double:" + written}
-                                << chosen << commands;
+                                << memo << chosen << commands;
         };
         rate("rate between items", "1.12", "1.10", {});
         rate("rate between the last two", "1.7", "2.00", {});
@@ -210,13 +213,19 @@ private Q_SLOTS:
         QTest::newRow("position of another track")
             << QStringList{PlayerInterface + ".SetPosition",
                            "objpath:/org/corvane/Auralis2000/track/t0", "int64:20000000"}
-            << "1.00" << QStringList{};
+            << memo << "1.00" << QStringList{};
+        QTest::newRow("stop, nothing loaded")
+            << QStringList{PlayerInterface + ".Stop"} << QString() << "1.00" << QStringList{};
+        QTest::newRow("seek, nothing loaded")
+            << QStringList{PlayerInterface + ".Seek", "int64:5000000"} << QString() << "1.00"
+            << QStringList{};
     }
     void callsOnTheBus() {
         QFETCH(QStringList, call);
+        QFETCH(QString, loaded);
         Program program;
         QVERIFY(Start(program));
-        program.Load(QStringLiteral("/d/memo.wav"), MediaPlayerControl::Playing);
+        program.Load(loaded, MediaPlayerControl::Playing);
         const Run run =
             RunClient(QStringLiteral("dbus-send"),
                       QStringList{"--session", "--print-reply",
@@ -242,9 +251,10 @@ private Q_SLOTS:
     }
     void changesInsideTheProgramAreTold() {
         QFETCH(QString, change);
+        // Loaded before the service starts, as a file named on the command line is.
         Program program;
-        QVERIFY(Start(program));
         program.Load(QStringLiteral("/d/memo.wav"), MediaPlayerControl::Paused);
+        QVERIFY(Start(program));
         BusWatch watch;
         QVERIFY(watch.Listen(Bus(QStringLiteral("client")), program.service.ServiceName()));
         FakeMediaPlayer& player = program.player;
