@@ -48,7 +48,7 @@ bool MprisService::Start(const QDBusConnection& bus) {
         return false;
     }
     bus_ = connection;
-    told_ = Told();
+    told_ = Values();
     return true;
 }
 
@@ -70,7 +70,7 @@ void MprisService::RateChanged() {
 void MprisService::Refresh() {
     if (!bus_)
         return;
-    const QVariantMap now = Told();
+    const QVariantMap now = Values();
     QVariantMap changed;
     for (auto value = now.cbegin(); value != now.cend(); ++value)
         if (told_.value(value.key()) != value.value())
@@ -89,7 +89,7 @@ void MprisService::SendSeeked(double seconds) {
         Q_EMIT player_->Seeked(MprisValues::Microseconds(seconds));
 }
 
-QVariantMap MprisService::Told() const {
+QVariantMap MprisService::Values() const {
     QVariantMap values;
     const QMetaObject* type = player_->metaObject();
     for (int index = type->propertyOffset(); index < type->propertyCount(); ++index) {

@@ -51,13 +51,14 @@ private:
     // Tells the bus of the player's properties that changed since it was last told.
     void Refresh();
     void SendSeeked(double seconds);
-    // Every property of the player interface that is told when it changes: all but Position,
-    // which clients follow through Seeked.
-    QVariantMap Told() const;
+    // The player interface's properties that are told when they change, as they are now: all
+    // but Position, which clients follow through Seeked.
+    QVariantMap Values() const;
 
     MprisContext context_;
     MprisPlayerAdaptor* player_;
     std::optional<QDBusConnection> bus_;
     QString serviceName_;
+    // The values the bus was last told.
     QVariantMap told_;
 };

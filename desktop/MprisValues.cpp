@@ -24,7 +24,7 @@ QUrl AddressOf(const QString& name) {
     return url;
 }
 
-QString Text(const QUrl& url) {
+QString Encoded(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -64,7 +64,7 @@ qint64 Microseconds(double seconds) {
 
 QDBusObjectPath TrackId(const QString& name) {
     const QByteArray digest =
-        QCryptographicHash::hash(Text(AddressOf(name)).toUtf8(), QCryptographicHash::Sha1)
+        QCryptographicHash::hash(Encoded(AddressOf(name)).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16);
     return QDBusObjectPath(TrackIdPrefix + QString::fromLatin1(digest));
@@ -74,7 +74,7 @@ QVariantMap Metadata(const QString& name, double duration) {
     if (name.isEmpty())
         return {};
     const QUrl url = AddressOf(name);
-    const QString address = Text(url);
+    const QString address = Encoded(url);
     const QString title = url.fileName();
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(name))},
