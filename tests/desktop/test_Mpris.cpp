@@ -35,13 +35,15 @@ struct Program {
                           },
                           [this] { ++raised; }}};
 
-    // A file is loaded as the player reports it: name, length, position, then the state.
+    // A file is loaded (an empty name unloaded) as the player reports it: name, length,
+    // position, then the state.
     void Load(const QString& name, int state) {
+        const bool loaded = !name.isEmpty();
         player.fileName = name;
-        player.duration = name.isEmpty() ? 0 : 90;
-        player.position = name.isEmpty() ? 0 : 12;
+        player.duration = loaded ? 90 : 0;
+        player.position = loaded ? 12 : 0;
         player.playState = state;
-        Q_EMIT player.OpenStateChanged(0, 2);
+        Q_EMIT player.OpenStateChanged(loaded ? 0 : 2, loaded ? 2 : 0);
         Q_EMIT player.DurationChanged(0, player.duration);
         Q_EMIT player.PlayStateChanged(state);
     }
