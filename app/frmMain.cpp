@@ -4,6 +4,7 @@
 #include "HotkeyDispatch.h"
 #include "KeyChoices.h"
 #include "MediaPlayerControl.h"
+#include "MprisService.h"
 #include "OpenFailureMessage.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
@@ -287,6 +288,15 @@ void frmMain::OpenHandedOver(const QString& commandLine) {
     raise();
     activateWindow();
     mod_AuralisAPI::OpenTypedName(commandLine, opening_);
+}
+
+void frmMain::StartMediaControls() {
+    mpris_ = std::make_unique<MprisService>(
+        MprisContext{*MediaPlayer_, actions_, [this] { return cmbPlayRate_->currentText(); },
+                     [this](const QString& text) { cmbPlayRate_->setCurrentText(text); },
+                     [this] { OpenHandedOver({}); }});
+    connect(cmbPlayRate_, &QComboBox::currentTextChanged, mpris_.get(), &MprisService::RateChanged);
+    mpris_->Start();
 }
 
 void frmMain::RunHotkey(qint32 virtualKey) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class MediaPlayerControl;
+class MprisService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,9 @@ public:
     // Opens what a later start of the program was given (its arguments as one text; nothing
     // when blank), and comes to the front.
     void OpenHandedOver(const QString& commandLine);
+    // Offers the player to the desktop's media controls (MPRIS); nothing, quietly, without a
+    // session bus. Once, after the window is shown: the bus is no part of start-up.
+    void StartMediaControls();
 
 private:
     void BuildControls();
@@ -109,6 +113,8 @@ private:
     std::unique_ptr<PedalSupport> pedal_;
     // Before the window's children go, as the pedal; keeps the position of the loaded file then.
     std::unique_ptr<TranscriptionSupport> session_;
+    // Before the window's children go, as the pedal.
+    std::unique_ptr<MprisService> mpris_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

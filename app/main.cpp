@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -106,5 +107,6 @@ int main(int argc, char* argv[]) {
                      });
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
+    QTimer::singleShot(0, &window, &frmMain::StartMediaControls);
     return QApplication::exec();
 }

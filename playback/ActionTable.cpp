@@ -59,7 +59,6 @@ void ActionTable::StepBack(double seconds) {
 }
 
 void ActionTable::GoToClipboardTimestamp() {
-    MediaPlayerControl& player = context_.player;
     const std::optional<double> position =
         context_.positionOf(QGuiApplication::clipboard()->text());
     if (!position) {
@@ -67,8 +66,12 @@ void ActionTable::GoToClipboardTimestamp() {
             "ActionTable", "The clipboard holds no timestamp to go to (such as [01:02:03])."));
         return;
     }
-    // A stream of unknown length has no end to keep within.
+    GoTo(*position);
+}
+
+void ActionTable::GoTo(double seconds) {
+    MediaPlayerControl& player = context_.player;
     const double duration = player.Duration();
-    player.SetCurrentPosition(duration > 0 ? std::clamp(*position, 0.0, duration)
-                                           : std::max(*position, 0.0));
+    player.SetCurrentPosition(duration > 0 ? std::clamp(seconds, 0.0, duration)
+                                           : std::max(seconds, 0.0));
 }

@@ -56,6 +56,10 @@ public:
     // Moves the position back by seconds, not before 0; for the pedal's backstep on release.
     void StepBack(double seconds);
 
+    // Moves the position to seconds, kept within 0 and the duration (a stream of unknown length
+    // has no end to keep within); for the positions that sources name themselves.
+    void GoTo(double seconds);
+
 private:
     void GoToClipboardTimestamp();
 
