@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMessageBox>
@@ -27,8 +28,20 @@ DesktopKeys::Session DesktopKeys::Session::Of(const QProcessEnvironment& environ
     return session;
 }
 
+namespace {
+
+// The platforms of the tests (offscreen, minimal) stand for no desktop: nothing to ask or tell.
+DesktopKeys::Session ThisSession() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return {};
+    return DesktopKeys::Session::Of(QProcessEnvironment::systemEnvironment());
+}
+
+} // namespace
+
 DesktopKeys::DesktopKeys(QWidget* window)
-    : DesktopKeys(Session::Of(QProcessEnvironment::systemEnvironment()),
+    : DesktopKeys(ThisSession(),
                   std::make_unique<GlobalShortcutsPortal>(),
                   std::make_unique<GnomeShortcuts>(QCoreApplication::applicationFilePath()),
                   window) {}

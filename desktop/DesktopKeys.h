@@ -39,7 +39,8 @@ public:
     };
 
     // The pieces of this desktop: the session bus's portal, GNOME's settings, this program's
-    // path. Cheap: nothing is asked before Start's work begins.
+    // path. Cheap: nothing is asked before Start's work begins. On the offscreen and minimal
+    // platforms (tests) it does nothing, as on X11.
     explicit DesktopKeys(QWidget* window);
     // window: the parent of the offer and the dialog; must outlive this object. portal and store
     // may be given as fakes.
