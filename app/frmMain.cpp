@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "DesktopKeys.h"
 #include "FormControls.h"
 #include "HotkeyDispatch.h"
 #include "MediaPlayerControl.h"
@@ -81,6 +82,10 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     pedal_ = std::make_unique<PedalSupport>(actions_, this);
     connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
     session_ = std::make_unique<TranscriptionSupport>(*MediaPlayer_, actions_, this);
+    desktopKeys_ = std::make_unique<DesktopKeys>(this);
+    connect(desktopKeys_.get(), &DesktopKeys::Action, this, &frmMain::RunAction);
+    connect(desktopKeys_.get(), &DesktopKeys::Notice, this, &frmMain::ShowNotice);
+    desktopKeys_->Start(DesktopShortcut::Defaults());
     WinHook_->SetKeys({HotkeyDispatch::VK_PAUSE, HotkeyDispatch::VK_F7, HotkeyDispatch::VK_F9,
                        HotkeyDispatch::VK_F10, HotkeyDispatch::VK_F11, HotkeyDispatch::VK_F12});
     LoadProfileSettings();
@@ -213,6 +218,8 @@ void frmMain::BuildMenus() {
                                           WaveformView::ShowWaveformKey,
                                           shown ? QStringLiteral("1") : QStringLiteral("0"));
     });
+    connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
+            &QAction::triggered, this, [this] { desktopKeys_->ShowDialog(); });
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));

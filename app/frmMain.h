@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class PeaksProcess;
 class PedalSupport;
+class DesktopKeys;
 class TranscriptionSupport;
 class WaveformView;
 class WinHook;
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<PedalSupport> pedal_;
     // Before the window's children go, as the pedal; keeps the position of the loaded file then.
     std::unique_ptr<TranscriptionSupport> session_;
+    // Before the window's children go, as the pedal: its keys run actions_.
+    std::unique_ptr<DesktopKeys> desktopKeys_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

@@ -81,6 +81,7 @@ private Q_SLOTS:
             "&Features", "  &Decrease Playrate", "  &Increase Playrate", "  -",
             "  &Enable Voice Control", "  -", "  &Profile Settings", "  -", "  Player &Options",
             "  -", "  &Foot Pedal...", "  &Transcription Settings...", "  Show &Waveform",
+            "  &Keys on This Desktop...",
             "&Help", "  &Contents", "  &Index", "  &Search", "  -", "  &Technical Support",
             "  Corvane on the &Web", "    Other &Products", "    &Online &Support", "  -",
             "  &About"};
