@@ -9,7 +9,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -131,24 +130,16 @@ void GlobalShortcutsPortal::Bind(const QList<DesktopShortcut>& shortcuts) {
 
 void GlobalShortcutsPortal::CreateSession() {
     QDBusMessage call = PortalCall(QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("session_handle_token"),
-                         QStringLiteral("auralis%1").arg(QRandomGenerator::global()->generate(),
-                                                         8, 16, QLatin1Char('0'))}};
-    auto* request = new PortalRequest(*bus_, call, timeLimitMs_, this);
-    connect(request, &PortalRequest::Failed, this, &GlobalShortcutsPortal::Fail);
-    connect(request, &PortalRequest::Answered, this,
-            [this](uint response, const QVariantMap& results) {
-                session_ = SessionHandle(results);
-                if (response != 0)
-                    Fail(tr("The desktop portal refused a session for global shortcuts."));
-                else if (session_.isEmpty())
-                    Fail(tr("The desktop portal gave no session for global shortcuts."));
-                else
-                    BindShortcuts();
-            });
-    connect(request, &PortalRequest::Answered, request, &QObject::deleteLater);
-    connect(request, &PortalRequest::Failed, request, &QObject::deleteLater);
-    request->Send();
+    call << QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::NewToken()}};
+    Ask(call, timeLimitMs_, [this](uint response, const QVariantMap& results) {
+        session_ = SessionHandle(results);
+        if (response != 0)
+            Fail(tr("The desktop portal refused a session for global shortcuts."));
+        else if (session_.isEmpty())
+            Fail(tr("The desktop portal gave no session for global shortcuts."));
+        else
+            BindShortcuts();
+    });
 }
 
 void GlobalShortcutsPortal::BindShortcuts() {
@@ -172,17 +163,21 @@ void GlobalShortcutsPortal::BindShortcuts() {
     QDBusMessage call = PortalCall(QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
          << QString() << QVariantMap();
-    auto* request = new PortalRequest(*bus_, call, bindTimeLimitMs_, this);
+    Ask(call, bindTimeLimitMs_, [this](uint response, const QVariantMap& results) {
+        if (response == 0)
+            Q_EMIT Bound(Triggers(results, ids_));
+        else if (response == 1)
+            Fail(tr("The keys were not confirmed on the desktop."));
+        else
+            Fail(tr("The desktop portal refused the keys."));
+    });
+}
+
+void GlobalShortcutsPortal::Ask(const QDBusMessage& call, int timeLimitMs,
+                                const std::function<void(uint, const QVariantMap&)>& answered) {
+    auto* request = new PortalRequest(*bus_, call, timeLimitMs, this);
     connect(request, &PortalRequest::Failed, this, &GlobalShortcutsPortal::Fail);
-    connect(request, &PortalRequest::Answered, this,
-            [this](uint response, const QVariantMap& results) {
-                if (response == 0)
-                    Q_EMIT Bound(Triggers(results, ids_));
-                else if (response == 1)
-                    Fail(tr("The keys were not confirmed on the desktop."));
-                else
-                    Fail(tr("The desktop portal refused the keys."));
-            });
+    connect(request, &PortalRequest::Answered, this, answered);
     connect(request, &PortalRequest::Answered, request, &QObject::deleteLater);
     connect(request, &PortalRequest::Failed, request, &QObject::deleteLater);
     request->Send();

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The desktop's GlobalShortcuts portal (org.freedesktop.portal.GlobalShortcuts): asks whether the
@@ -38,6 +39,10 @@ private Q_SLOTS:
 private:
     void CreateSession();
     void BindShortcuts();
+    // Sends a portal call that answers through a Request; answered gets its Response, a failure
+    // goes to Fail.
+    void Ask(const QDBusMessage& call, int timeLimitMs,
+             const std::function<void(uint, const QVariantMap&)>& answered);
     void Fail(const QString& reason);
 
     // Reached in Bind.

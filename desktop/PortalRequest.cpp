@@ -32,10 +32,13 @@ PortalRequest::~PortalRequest() {
     StopListening();
 }
 
+QString PortalRequest::NewToken() {
+    return QStringLiteral("auralis%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                           QLatin1Char('0'));
+}
+
 void PortalRequest::Send() {
-    const QString token =
-        QStringLiteral("auralis%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                        QLatin1Char('0'));
+    const QString token = NewToken();
     timer_.start(timeLimitMs_);
     if (!Listen(PredictedPath(bus_, token))) {
         // From the event loop, as promised.
