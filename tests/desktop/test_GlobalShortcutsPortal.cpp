@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QElapsedTimer>
@@ -44,7 +44,8 @@ private Q_SLOTS:
 private:
     // Starts the fake portal and waits until it owns the portal's name.
     bool StartFake(const QStringList& arguments);
-    QDBusInterface Control() const;
+    // A method of the fake's control interface, answered before this returns.
+    static QDBusMessage CallFake(const QString& method, const QVariantList& arguments = {});
 
     std::unique_ptr<QProcess> fake_;
 };
@@ -75,9 +76,13 @@ bool TestGlobalShortcutsPortal::StartFake(const QStringList& arguments) {
     return output.wait(WaitMs) && fake_->readLine().trimmed() == "ready";
 }
 
-QDBusInterface TestGlobalShortcutsPortal::Control() const {
-    return QDBusInterface(Service, QStringLiteral("/control"),
-                          QStringLiteral("com.corvane.Auralis2000.FakePortal"));
+QDBusMessage TestGlobalShortcutsPortal::CallFake(const QString& method,
+                                                 const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        Service, QStringLiteral("/control"), QStringLiteral("com.corvane.Auralis2000.FakePortal"),
+        method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call);
 }
 
 void TestGlobalShortcutsPortal::bindsAndReportsActivations_data() {
@@ -102,16 +107,15 @@ void TestGlobalShortcutsPortal::bindsAndReportsActivations() {
                                           {"copy-timestamp", ""}};
     QCOMPARE(bound.at(0).at(0).value<Triggers>(), triggers);
 
-    QDBusInterface control = Control();
-    const QDBusReply<Triggers> sent = control.call(QStringLiteral("Triggers"));
+    const QDBusReply<Triggers> sent = CallFake(QStringLiteral("Triggers"));
     QCOMPARE(sent.value(), (Triggers{{"play-pause", "Pause"},
                                      {"rewind", "CTRL+ALT+space"},
                                      {"copy-timestamp", ""}}));
 
     // Another session's key and an id never bound are not this program's.
-    QVERIFY(control.call(QStringLiteral("ActivateForeign"), "rewind").errorName().isEmpty());
-    QVERIFY(control.call(QStringLiteral("Activate"), "quit").errorName().isEmpty());
-    QVERIFY(control.call(QStringLiteral("Activate"), "rewind").errorName().isEmpty());
+    QVERIFY(CallFake(QStringLiteral("ActivateForeign"), {"rewind"}).errorName().isEmpty());
+    QVERIFY(CallFake(QStringLiteral("Activate"), {"quit"}).errorName().isEmpty());
+    QVERIFY(CallFake(QStringLiteral("Activate"), {"rewind"}).errorName().isEmpty());
     QVERIFY(activated.wait(WaitMs));
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.at(0).at(0).toString(), QStringLiteral("rewind"));
