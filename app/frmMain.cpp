@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "DesktopKeys.h"
 #include "FormControls.h"
 #include "HotkeyDispatch.h"
 #include "KeyChoices.h"
@@ -90,6 +91,10 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     connect(session_.get(), &TranscriptionSupport::KeysChanged, this, &frmMain::SetHookKeys);
     connect(session_.get(), &TranscriptionSupport::ChoosingKey, WinHook_, &WinHook::SetPaused);
     SetHookKeys();
+    desktopKeys_ = std::make_unique<DesktopKeys>(this);
+    connect(desktopKeys_.get(), &DesktopKeys::Action, this, &frmMain::RunAction);
+    connect(desktopKeys_.get(), &DesktopKeys::Notice, this, &frmMain::ShowNotice);
+    desktopKeys_->Start(DesktopShortcut::Of(KeyChoices::Load()));
     LoadProfileSettings();
     // Only the typist's choices from here on: not the start-up's own.
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, session_.get(),
@@ -218,6 +223,8 @@ void frmMain::BuildMenus() {
             mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
             WaveformView::ShowWaveformKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
     });
+    connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
+            &QAction::triggered, this, [this] { desktopKeys_->ShowDialog(); });
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));

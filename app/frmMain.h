@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class PeaksProcess;
 class PedalSupport;
+class DesktopKeys;
 class TranscriptionSupport;
 class WaveformView;
 class WinHook;
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<TranscriptionSupport> session_;
     // Before the window's children go, as the pedal.
     std::unique_ptr<MprisService> mpris_;
+    // Before the window's children go, as the pedal: its keys run actions_.
+    std::unique_ptr<DesktopKeys> desktopKeys_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

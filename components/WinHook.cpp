@@ -148,10 +148,10 @@ QString KeyNames(const QList<Entry>& entries) {
     return QLocale().createSeparatedList(names);
 }
 
-// Platforms without a typist to tell anything: tests.
 // A Wayland session, also where this program itself runs on the session's X server (XWayland):
 // the grabs then see keys only while an X11 window has the focus, never while the typist writes
-// in a Wayland program.
+// in a Wayland program. The typist hears about the desktop's own keys from the part of the
+// program that binds them, not from here.
 bool IsWaylandSession() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") ||
            qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
@@ -163,6 +163,7 @@ QString DesktopKeysHint() {
                        "\"Auralis2000 --command NAME\" (Auralis2000 --help lists the names).");
 }
 
+// Platforms without a typist to tell anything: tests.
 bool IsQuietPlatform() {
     const QString platform = QGuiApplication::platformName();
     return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
@@ -460,12 +461,7 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys,
         if (!refusals.missing.isEmpty())
             notice
                 << tr("These keys are not on this keyboard: %1.").arg(KeyNames(refusals.missing));
-        if (!d_->entries.isEmpty() && IsWaylandSession() && !IsQuietPlatform())
-            notice << tr("On this Wayland desktop these keys reach this program only while it or "
-                         "another X11 program is active: %1.")
-                          .arg(KeyNames(d_->entries))
-                   << DesktopKeysHint();
-    } else if (!d_->entries.isEmpty() && !IsQuietPlatform()) {
+    } else if (!d_->entries.isEmpty() && !IsQuietPlatform() && !IsWaylandSession()) {
         notice << (d_->connectionFailed
                        ? tr("The X display cannot be reached to catch keys typed into other "
                             "programs, so these keys work only while this program is active: %1.")

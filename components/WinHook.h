@@ -8,9 +8,9 @@
 // The keyboard hook: reports a set of keys while the typist works in any program: the transport
 // keys by their Windows virtual-key codes, in every modifier state, and keys the typist chose, as
 // Qt key combinations. On X11 the keys are grabbed on the root window, so the focused program
-// never sees them; elsewhere (Wayland, offscreen) the keys are
-// caught application-wide and work only while a window of this program is active. Lives on the
-// GUI thread; the grabs end with the object, or with the X connection if the program dies.
+// never sees them; elsewhere (Wayland, offscreen) the keys are caught application-wide and work
+// only while a window of this program is active. Lives on the GUI thread; the grabs end with the
+// object, or with the X connection if the program dies.
 class WinHook : public QObject {
     Q_OBJECT
 
@@ -24,7 +24,8 @@ public:
     // window of this program has the keyboard, which includes an open menu or drop-down list
     // (they hold the whole keyboard, so the grabs see nothing then). What could not be set up is
     // reported through at most one Notice, sent before this returns; on the offscreen and minimal
-    // platforms (tests) nothing is reported.
+    // platforms (tests) nothing is reported, nor on a Wayland session that the keys work only
+    // while this program is active (the desktop's own keys are bound elsewhere).
     //
     // combinations are reported through CombinationDown. One without modifiers is reported in
     // every modifier state, like the key codes; one with modifiers (Shift, Ctrl, Alt, Meta = the
@@ -51,9 +52,8 @@ Q_SIGNALS:
     // A chosen combination went down; as KeyDown otherwise.
     void CombinationDown(QKeyCombination combination, bool& Consumed);
     // Something the typist should be told once: keys that another program holds or that the
-    // keyboard lacks, or that the
-    // keys work only while this program is active (also on a Wayland desktop where this program
-    // runs through XWayland), with how to bind keys of the desktop to --command instead.
+    // keyboard lacks, or that the keys work only while this program is active (no X display),
+    // with how to bind keys of the desktop to --command instead.
     void Notice(const QString& text);
 
 private:

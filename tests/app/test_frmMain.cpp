@@ -100,6 +100,7 @@ private Q_SLOTS:
                                    "  &Foot Pedal...",
                                    "  &Transcription Settings...",
                                    "  Show &Waveform",
+                                   "  &Keys on This Desktop...",
                                    "&Help",
                                    "  &Contents",
                                    "  &Index",

@@ -532,15 +532,12 @@ private Q_SLOTS:
         QCOMPARE(HostKeys(), QList<qint32>{121});
     }
 
-    // Under XWayland the grabs work for X11 windows only: the typist is told, with the way out.
-    void waylandSessionThroughXWaylandIsTold() {
+    // Under XWayland the grabs work for X11 windows only; the desktop's own keys are the way to
+    // the others, which the hook leaves to the part of the program that binds them.
+    void waylandSessionThroughXWaylandKeepsTheGrabs() {
         waylandSession_ = true;
         StartHost(TransportKeys);
-        QCOMPARE(HostNotices().size(), 1);
-        const QString notice = HostNotices().constFirst();
-        QVERIFY2(notice.contains(QStringLiteral("Wayland")) &&
-                     notice.contains(QStringLiteral("--command")),
-                 qPrintable(notice));
+        QVERIFY2(HostNotices().isEmpty(), qPrintable(HostNotices().join('\n')));
         Press({"F10", "F8"});
         QTRY_COMPARE_WITH_TIMEOUT(HostKeys(), QList<qint32>{121}, Timeout);
     }

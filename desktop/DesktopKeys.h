@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CustomShortcutsStore.h"
+#include "DesktopShortcut.h"
+#include "GlobalShortcutsSource.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+class QProcessEnvironment;
+class QWidget;
+class frmDesktopKeys;
+
+// Makes the program's keys reach it while the typist writes in another program, where the
+// program's own key grabs cannot: on a Wayland session (also when this program runs through
+// XWayland) it asks the desktop's GlobalShortcuts portal for them; where there is none and the
+// desktop is GNOME, it offers once to add GNOME custom shortcuts that run
+// "Auralis2000 --command <id>"; elsewhere it tells the typist once which commands to bind. The
+// answer is remembered in the settings store under OfferedKey. On an X11 session it does
+// nothing: the grabs work there. Also shows the Keys on This Desktop dialog, where the typist
+// sees what holds the keys and adds or removes the GNOME shortcuts. GUI thread.
+class DesktopKeys : public QObject {
+    Q_OBJECT
+
+public:
+    // "1" once the typist was asked about GNOME shortcuts or told which commands to bind.
+    static inline const QString OfferedKey = QStringLiteral("Desktop Keys Offered");
+
+    struct Session {
+        bool wayland = false;
+        bool gnome = false;
+
+        // XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set; GNOME among XDG_CURRENT_DESKTOP's names.
+        static Session Of(const QProcessEnvironment& environment);
+    };
+
+    // The pieces of this desktop: the session bus's portal, GNOME's settings, this program's
+    // path. Cheap: nothing is asked before Start's work begins. On the offscreen and minimal
+    // platforms (tests) it does nothing, as on X11.
+    explicit DesktopKeys(QWidget* window);
+    // window: the parent of the offer and the dialog; must outlive this object. portal and store
+    // may be given as fakes.
+    DesktopKeys(const Session& session, std::unique_ptr<GlobalShortcutsSource> portal,
+                std::unique_ptr<CustomShortcutsStore> store, QWidget* window);
+    ~DesktopKeys() override;
+
+    // Starts the work for these shortcuts once the window is shown and the event loop runs;
+    // returns at once. Called once.
+    void Start(const QList<DesktopShortcut>& shortcuts);
+
+    // Shows the Keys on This Desktop dialog, not modal, or brings it forward; returns at once.
+    void ShowDialog();
+
+    // What the dialog shows and does.
+    const Session& CurrentSession() const { return session_; }
+    const QList<DesktopShortcut>& Shortcuts() const { return shortcuts_; }
+    // The keys the portal gave (id -> the desktop's text for the key); nothing while it has not.
+    const std::optional<QMap<QString, QString>>& PortalTriggers() const { return triggers_; }
+    // Why the portal gives no keys; empty while it may.
+    const QString& PortalProblem() const { return portalProblem_; }
+    // Whether GNOME shortcuts can be kept here (GNOME's settings are installed and stored).
+    bool HasGnomeStore() const;
+    // True where adding them makes sense: a Wayland GNOME session.
+    bool CanAddGnome() const;
+    QList<CustomShortcutsStore::Entry> GnomeEntries() const;
+    // Add or Remove of the store; empty when done, else what went wrong. StateChanged follows.
+    QString AddGnome();
+    QString RemoveGnome();
+
+Q_SIGNALS:
+    // An action id of the action table to run: a shortcut's key was pressed.
+    void Action(const QString& id);
+    // Something to tell the typist, in a box that does not hold up the work.
+    void Notice(const QString& text);
+    // The portal's state or the GNOME shortcuts changed.
+    void StateChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Begin();
+    void PortalUnavailable(const QString& reason);
+    bool Offered() const;
+    void RememberOffered();
+    void OfferGnome();
+    QString CommandList() const;
+
+    Session session_;
+    std::unique_ptr<GlobalShortcutsSource> portal_;
+    std::unique_ptr<CustomShortcutsStore> store_;
+    QWidget* window_;
+    QList<DesktopShortcut> shortcuts_;
+    std::optional<QMap<QString, QString>> triggers_;
+    QString portalProblem_;
+    QPointer<QMessageBox> offer_;
+    QPointer<frmDesktopKeys> dialog_;
+};

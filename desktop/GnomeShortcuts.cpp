@@ -1,0 +1,214 @@
+// GIO first: its headers use names that Qt's headers define as macros.
+#include <gio/gio.h>
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
+
+#include "GnomeShortcuts.h"
+
+#include "ShortcutText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char ListSchema[] = "org.gnome.settings-daemon.plugins.media-keys";
+constexpr char EntrySchema[] = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding";
+constexpr char ListKey[] = "custom-keybindings";
+constexpr char NameKey[] = "name";
+constexpr char CommandKey[] = "command";
+constexpr char BindingKey[] = "binding";
+
+const QString EntryFolder =
+    QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
+const QString OurPrefix = EntryFolder + QStringLiteral("auralis2000-");
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using Settings = std::unique_ptr<GSettings, GObjectUnref>;
+
+struct StrvFree {
+    void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+bool HasSchema(const char* id, std::initializer_list<const char*> keys) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (source == nullptr)
+        return false;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, id, TRUE);
+    if (schema == nullptr)
+        return false;
+    bool complete = true;
+    for (const char* key : keys)
+        complete = complete && g_settings_schema_has_key(schema, key);
+    g_settings_schema_unref(schema);
+    return complete;
+}
+
+// An id that can be part of an entry's path and a command line as it is.
+bool IsPlainId(const QString& id) {
+    static const QRegularExpression plain(QStringLiteral("\\A[a-z0-9-]+\\z"));
+    return plain.match(id).hasMatch();
+}
+
+QString PathOf(const QString& id) {
+    return OurPrefix + id + QLatin1Char('/');
+}
+
+// The id of one of our entries' paths; empty for the typist's.
+QString IdOf(const QString& path) {
+    if (!path.startsWith(OurPrefix) || !path.endsWith(QLatin1Char('/')))
+        return {};
+    const QString id = path.mid(OurPrefix.size()).chopped(1);
+    return IsPlainId(id) ? id : QString();
+}
+
+Settings ListSettings() {
+    return Settings(g_settings_new(ListSchema));
+}
+
+Settings EntrySettings(const QString& path) {
+    return Settings(g_settings_new_with_path(EntrySchema, path.toUtf8().constData()));
+}
+
+QStringList ReadList() {
+    const Settings settings = ListSettings();
+    const std::unique_ptr<gchar*, StrvFree> paths(g_settings_get_strv(settings.get(), ListKey));
+    QStringList list;
+    for (gchar** path = paths.get(); *path != nullptr; ++path)
+        list << QString::fromUtf8(*path);
+    return list;
+}
+
+bool WriteList(const QStringList& list) {
+    QList<QByteArray> bytes;
+    for (const QString& path : list)
+        bytes << path.toUtf8();
+    std::vector<const gchar*> paths;
+    for (const QByteArray& path : std::as_const(bytes))
+        paths.push_back(path.constData());
+    paths.push_back(nullptr);
+    const Settings settings = ListSettings();
+    return g_settings_set_strv(settings.get(), ListKey, paths.data()) != FALSE;
+}
+
+QString ReadText(GSettings* settings, const char* key) {
+    const std::unique_ptr<gchar, GFree> text(g_settings_get_string(settings, key));
+    return QString::fromUtf8(text.get());
+}
+
+bool WriteText(GSettings* settings, const char* key, const QString& text) {
+    return g_settings_set_string(settings, key, text.toUtf8().constData()) != FALSE;
+}
+
+void ResetEntry(const QString& path) {
+    const Settings entry = EntrySettings(path);
+    for (const char* key : {NameKey, CommandKey, BindingKey})
+        g_settings_reset(entry.get(), key);
+}
+
+QStringList WithoutOurs(const QStringList& list) {
+    QStringList others;
+    for (const QString& path : list)
+        if (IdOf(path).isEmpty())
+            others << path;
+    return others;
+}
+
+// Single quotes keep every character for the shell words; '%' is doubled for the desktop-entry
+// field codes, which GNOME expands before splitting the words.
+QString Quoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+GnomeShortcuts::GnomeShortcuts(const QString& programPath) : programPath_(programPath) {}
+
+QString GnomeShortcuts::CommandLine(const QString& programPath, const QString& id) {
+    const QString program = programPath.isEmpty() ? QStringLiteral("Auralis2000") : programPath;
+    return Quoted(program) + QStringLiteral(" --command ") + Quoted(id);
+}
+
+QString GnomeShortcuts::Unavailable() const {
+    if (!HasSchema(ListSchema, {ListKey}) ||
+        !HasSchema(EntrySchema, {NameKey, CommandKey, BindingKey}))
+        return tr("GNOME's keyboard settings are not installed.");
+    // Without a real store GIO keeps settings in memory: they would be gone with this program.
+    const std::unique_ptr<GSettingsBackend, GObjectUnref> backend(g_settings_backend_get_default());
+    if (QLatin1String(G_OBJECT_TYPE_NAME(backend.get())) ==
+        QLatin1String("GMemorySettingsBackend"))
+        return tr("GNOME's keyboard settings cannot be stored here.");
+    return {};
+}
+
+QString GnomeShortcuts::Add(const QList<DesktopShortcut>& shortcuts) {
+    QStringList ours;
+    for (const DesktopShortcut& shortcut : shortcuts) {
+        if (!IsPlainId(shortcut.id))
+            continue;
+        const QString path = PathOf(shortcut.id);
+        const Settings entry = EntrySettings(path);
+        if (!WriteText(entry.get(), NameKey, tr("Auralis 2000: %1").arg(shortcut.description)) ||
+            !WriteText(entry.get(), CommandKey, CommandLine(programPath_, shortcut.id)) ||
+            !WriteText(entry.get(), BindingKey, ShortcutText::GnomeAccelerator(shortcut.preferred)))
+            return tr("GNOME's keyboard settings cannot be changed.");
+        ours << path;
+    }
+    // The list last, so GNOME never sees an entry of ours half written.
+    const QStringList before = ReadList();
+    if (!WriteList(WithoutOurs(before) + ours))
+        return tr("GNOME's keyboard settings cannot be changed.");
+    for (const QString& path : before)
+        if (!IdOf(path).isEmpty() && !ours.contains(path))
+            ResetEntry(path);
+    g_settings_sync();
+
+    const QStringList after = ReadList();
+    for (const DesktopShortcut& shortcut : shortcuts) {
+        if (!IsPlainId(shortcut.id))
+            continue;
+        const Settings entry = EntrySettings(PathOf(shortcut.id));
+        if (!after.contains(PathOf(shortcut.id)) ||
+            ReadText(entry.get(), CommandKey) != CommandLine(programPath_, shortcut.id) ||
+            ReadText(entry.get(), BindingKey) != ShortcutText::GnomeAccelerator(shortcut.preferred))
+            return tr("GNOME's keyboard settings did not keep the shortcuts.");
+    }
+    return {};
+}
+
+QList<CustomShortcutsStore::Entry> GnomeShortcuts::Ours() const {
+    QList<Entry> entries;
+    for (const QString& path : ReadList()) {
+        const QString id = IdOf(path);
+        if (id.isEmpty())
+            continue;
+        const Settings entry = EntrySettings(path);
+        entries << Entry{id, ReadText(entry.get(), BindingKey)};
+    }
+    return entries;
+}
+
+QString GnomeShortcuts::Remove() {
+    const QStringList before = ReadList();
+    const QStringList others = WithoutOurs(before);
+    if (others.size() != before.size() && !WriteList(others))
+        return tr("GNOME's keyboard settings cannot be changed.");
+    for (const QString& path : before)
+        if (!IdOf(path).isEmpty())
+            ResetEntry(path);
+    g_settings_sync();
+    if (ReadList() != others)
+        return tr("GNOME's keyboard settings did not keep the change.");
+    return {};
+}

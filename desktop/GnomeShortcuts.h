@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CustomShortcutsStore.h"
+
+#include <QCoreApplication>
+
+// GNOME's custom keyboard shortcuts (the custom-keybindings list of
+// org.gnome.settings-daemon.plugins.media-keys, each entry a path of its relocatable
+// custom-keybinding schema: name, command, binding), through GSettings. This program's entries
+// live at .../custom-keybindings/auralis2000-<id>/ and run "<program> --command <id>"; every
+// other entry of the list is the typist's and is kept as it is. Writes are flushed and read back
+// before Add or Remove report success. GUI thread.
+class GnomeShortcuts : public CustomShortcutsStore {
+    Q_DECLARE_TR_FUNCTIONS(GnomeShortcuts)
+
+public:
+    // programPath: the program the shortcuts start (its absolute path; empty: "Auralis2000"
+    // found on the PATH).
+    explicit GnomeShortcuts(const QString& programPath);
+
+    QString Unavailable() const override;
+    QString Add(const QList<DesktopShortcut>& shortcuts) override;
+    QList<Entry> Ours() const override;
+    QString Remove() override;
+
+    // The command line an entry runs, quoted for the way GNOME runs it (desktop-entry field
+    // codes, then shell words), so that no character of the path changes what runs. Pure.
+    static QString CommandLine(const QString& programPath, const QString& id);
+
+private:
+    QString programPath_;
+};

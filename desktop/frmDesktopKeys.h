@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class DesktopKeys;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+// The Keys on This Desktop dialog: what makes the program's keys reach it from other programs
+// (its own grabs, the desktop's portal, GNOME shortcuts, or nothing), each action with its key
+// and its command, and the buttons that add or remove the GNOME shortcuts where GNOME is the
+// desktop. Not modal; deletes itself when closed. GUI thread.
+class frmDesktopKeys : public QDialog {
+    Q_OBJECT
+
+public:
+    // keys must outlive the dialog.
+    frmDesktopKeys(DesktopKeys& keys, QWidget* parent);
+
+    // Shows keys' state as it is now.
+    void ShowState();
+
+private:
+    void BuildControls();
+    void ShowOutcome(const QString& problem, const QString& done);
+
+    DesktopKeys& keys_;
+    QLabel* lblState_ = nullptr;
+    QTreeWidget* lstKeys_ = nullptr;
+    QLabel* lblOutcome_ = nullptr;
+    QPushButton* cmdAddGnome_ = nullptr;
+    QPushButton* cmdRemoveGnome_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+};

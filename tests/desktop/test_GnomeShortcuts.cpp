@@ -1,0 +1,178 @@
+// GIO first: its headers use names that Qt's headers define as macros.
+#include <gio/gio.h>
+
+#include "GnomeShortcuts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// GNOME's settings in a keyfile under a private XDG_CONFIG_HOME (GSETTINGS_BACKEND=keyfile, set
+// by CTest), with the schemas installed from gnome-settings-daemon-common.
+namespace {
+
+const QString Folder =
+    QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
+const QString TypistPath = Folder + QStringLiteral("custom0/");
+constexpr char ListSchema[] = "org.gnome.settings-daemon.plugins.media-keys";
+constexpr char EntrySchema[] = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding";
+
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using Settings = std::unique_ptr<GSettings, Unref>;
+
+Settings Entry(const QString& path) {
+    return Settings(g_settings_new_with_path(EntrySchema, path.toUtf8().constData()));
+}
+
+QString Text(const QString& path, const char* key) {
+    const Settings entry = Entry(path);
+    gchar* text = g_settings_get_string(entry.get(), key);
+    const QString value = QString::fromUtf8(text);
+    g_free(text);
+    return value;
+}
+
+QStringList List() {
+    const Settings settings(g_settings_new(ListSchema));
+    gchar** paths = g_settings_get_strv(settings.get(), "custom-keybindings");
+    QStringList list;
+    for (gchar** path = paths; *path != nullptr; ++path)
+        list << QString::fromUtf8(*path);
+    g_strfreev(paths);
+    return list;
+}
+
+// What the typist set up in GNOME's Settings before this program came.
+void AddTypistEntry() {
+    const Settings entry = Entry(TypistPath);
+    g_settings_set_string(entry.get(), "name", "Terminal");
+    g_settings_set_string(entry.get(), "command", "gnome-terminal");
+    g_settings_set_string(entry.get(), "binding", "<Super>t");
+    const Settings settings(g_settings_new(ListSchema));
+    const QByteArray path = TypistPath.toUtf8();
+    const char* const paths[] = {path.constData(), nullptr};
+    g_settings_set_strv(settings.get(), "custom-keybindings", paths);
+    g_settings_sync();
+}
+
+QList<DesktopShortcut> Shortcuts() {
+    return {{QStringLiteral("play-pause"), QStringLiteral("Play/Pause"), Qt::Key_Pause},
+            {QStringLiteral("rewind"), QStringLiteral("Rewind"),
+             QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)},
+            {QStringLiteral("copy-timestamp"), QStringLiteral("Copy Timestamp"), {}}};
+}
+
+QList<QPair<QString, QString>> Pairs(const QList<CustomShortcutsStore::Entry>& entries) {
+    QList<QPair<QString, QString>> pairs;
+    for (const CustomShortcutsStore::Entry& entry : entries)
+        pairs << qMakePair(entry.id, entry.binding);
+    return pairs;
+}
+
+} // namespace
+
+class TestGnomeShortcuts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void keepsTheTypistsEntries();
+    void commandRunsTheProgram();
+    void unavailable();
+
+private:
+    QTemporaryDir config_;
+};
+
+void TestGnomeShortcuts::initTestCase() {
+    QVERIFY(config_.isValid());
+    // Before GIO picks its settings backend, which reads the folder once.
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+}
+
+void TestGnomeShortcuts::keepsTheTypistsEntries() {
+    if (qEnvironmentVariable("GSETTINGS_BACKEND") != QLatin1String("keyfile"))
+        QSKIP("needs GSETTINGS_BACKEND=keyfile");
+    GnomeShortcuts gnome(QStringLiteral("/opt/Auralis 2000/Auralis2000"));
+    QCOMPARE(gnome.Unavailable(), QString());
+    AddTypistEntry();
+
+    QCOMPARE(gnome.Add(Shortcuts()), QString());
+    const QString ours = Folder + QStringLiteral("auralis2000-");
+    QCOMPARE(List(), (QStringList{TypistPath, ours + "play-pause/", ours + "rewind/",
+                                  ours + "copy-timestamp/"}));
+    QCOMPARE(Pairs(gnome.Ours()), (QList<QPair<QString, QString>>{
+                                      {"play-pause", "Pause"},
+                                      {"rewind", "<Control><Alt>space"},
+                                      {"copy-timestamp", ""}}));
+    QCOMPARE(Text(ours + "rewind/", "command"),
+             QStringLiteral("'/opt/Auralis 2000/Auralis2000' --command 'rewind'"));
+    QCOMPARE(Text(ours + "rewind/", "name"), QStringLiteral("Auralis 2000: Rewind"));
+
+    // Adding again replaces ours: one left out is gone, entry and all.
+    QCOMPARE(gnome.Add(Shortcuts().mid(1, 1)), QString());
+    QCOMPARE(Pairs(gnome.Ours()),
+             (QList<QPair<QString, QString>>{{"rewind", "<Control><Alt>space"}}));
+    QCOMPARE(Text(ours + "play-pause/", "command"), QString());
+
+    QCOMPARE(gnome.Remove(), QString());
+    QCOMPARE(List(), QStringList{TypistPath});
+    QVERIFY(gnome.Ours().isEmpty());
+    QCOMPARE(Text(ours + "rewind/", "binding"), QString());
+    QCOMPARE(Text(TypistPath, "name"), QStringLiteral("Terminal"));
+    QCOMPARE(Text(TypistPath, "command"), QStringLiteral("gnome-terminal"));
+    QCOMPARE(Text(TypistPath, "binding"), QStringLiteral("<Super>t"));
+
+    // Stored for other programs too, not only in this one's memory.
+    QFile keyfile(config_.filePath(QStringLiteral("glib-2.0/settings/keyfile")));
+    QVERIFY(keyfile.open(QIODevice::ReadOnly));
+    QVERIFY(keyfile.readAll().contains("custom0"));
+}
+
+// GNOME starts a custom shortcut's command as a desktop entry's command line: field codes
+// expanded, then split into words. A path with a space, quotes, '%' and '$' must reach the
+// program whole, with nothing run in its stead.
+void TestGnomeShortcuts::commandRunsTheProgram() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString programFolder = folder.filePath(QStringLiteral("it's a \"test\" 100%d $HOME"));
+    QVERIFY(QDir().mkpath(programFolder));
+    const QString program = programFolder + QStringLiteral("/Auralis2000");
+    const QString output = folder.filePath(QStringLiteral("arguments"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$AURALIS_TEST_OUTPUT.part\"\n"
+                 "mv \"$AURALIS_TEST_OUTPUT.part\" \"$AURALIS_TEST_OUTPUT\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("AURALIS_TEST_OUTPUT", output.toUtf8());
+
+    const QByteArray command =
+        GnomeShortcuts::CommandLine(program, QStringLiteral("play-pause")).toUtf8();
+    GError* error = nullptr;
+    GAppInfo* app = g_app_info_create_from_commandline(command.constData(), nullptr,
+                                                       G_APP_INFO_CREATE_NONE, &error);
+    QVERIFY2(app != nullptr, error != nullptr ? error->message : "");
+    const bool launched = g_app_info_launch(app, nullptr, nullptr, &error);
+    g_object_unref(app);
+    QVERIFY2(launched, error != nullptr ? error->message : "");
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 10000);
+    QFile arguments(output);
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()),
+             program + QStringLiteral("\n--command\nplay-pause\n"));
+}
+
+// Run by CTest a second time without GNOME's schemas, and a third with GIO's memory store.
+void TestGnomeShortcuts::unavailable() {
+    if (qEnvironmentVariable("GSETTINGS_BACKEND") == QLatin1String("keyfile"))
+        QSKIP("runs as test_GnomeShortcuts_noSchemas and test_GnomeShortcuts_memory");
+    QVERIFY(!GnomeShortcuts(QStringLiteral("Auralis2000")).Unavailable().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGnomeShortcuts)
+#include "test_GnomeShortcuts.moc"
