@@ -114,14 +114,17 @@ int To16(short sample) {
     return sample;
 }
 
-// Scaling by a power of two is exact, so this rounds as FFmpeg's conversion does. Limited
-// first, so that values far out of range, NaN included, end clipped; written as comparisons the
-// compiler turns into vector code.
+// Scaling by a power of two is exact, so this rounds as FFmpeg's conversion does: to the
+// nearest, halves to even. Limited first, so that values far out of range, NaN included, end
+// clipped. Written as comparisons and the sum with 1.5 x 2^23 (which leaves the value rounded to
+// a whole number, exact for every value within 16 bits), which the compiler turns into vector
+// code, where lrintf would stay one value at a time.
 int To16(float sample) {
     float scaled = sample * 32768.0f;
     scaled = scaled > -32768.0f ? scaled : -32768.0f;
     scaled = scaled < 32767.0f ? scaled : 32767.0f;
-    return int(std::lrintf(scaled));
+    constexpr float Rounder = 12582912.0f;
+    return int((scaled + Rounder) - Rounder);
 }
 
 // The lowest and highest of the channels' mean (rounded toward zero) over frames frames. Kept
