@@ -1,5 +1,6 @@
 #include "SndfileDecoder.h"
 
+#include "Mpg123Reader.h"
 #include "ReadableFile.h"
 
 #include <QCoreApplication>
@@ -35,50 +36,24 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("Peaks", text);
 }
 
-// The file as libsndfile reads it: every handle has an offset of its own into the one
-// descriptor (pread), so that workers never move each other's place, and the name is opened
-// once only (it cannot lead to another file half-way).
-struct Source {
-    int descriptor = -1;
-    sf_count_t size = 0;
-    sf_count_t offset = 0;
-};
-
-sf_count_t SourceLength(void* user) {
-    return static_cast<Source*>(user)->size;
+sf_count_t SourceLength(void* source) {
+    return static_cast<PreadSource*>(source)->size;
 }
 
-sf_count_t SourceSeek(sf_count_t offset, int whence, void* user) {
-    auto* source = static_cast<Source*>(user);
-    const sf_count_t base = whence == SEEK_CUR   ? source->offset
-                            : whence == SEEK_END ? source->size
-                                                 : 0;
-    source->offset = std::max<sf_count_t>(0, base + offset);
-    return source->offset;
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* source) {
+    return static_cast<PreadSource*>(source)->Seek(offset, whence);
 }
 
-sf_count_t SourceRead(void* buffer, sf_count_t count, void* user) {
-    auto* source = static_cast<Source*>(user);
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(source->descriptor, static_cast<char*>(buffer) + done,
-                                    std::size_t(count - done), off_t(source->offset));
-        if (got > 0) {
-            done += got;
-            source->offset += got;
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    return done;
+sf_count_t SourceRead(void* buffer, sf_count_t count, void* source) {
+    return static_cast<PreadSource*>(source)->Read(buffer, count);
 }
 
 sf_count_t SourceWrite(const void*, sf_count_t, void*) {
     return 0;
 }
 
-sf_count_t SourceTell(void* user) {
-    return static_cast<Source*>(user)->offset;
+sf_count_t SourceTell(void* source) {
+    return static_cast<PreadSource*>(source)->offset;
 }
 
 struct SndfileCloser {
@@ -86,11 +61,36 @@ struct SndfileCloser {
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-SndfilePtr OpenHandle(Source& source, SF_INFO& info) {
+SndfilePtr OpenHandle(PreadSource& source, SF_INFO& info) {
     SF_VIRTUAL_IO io{SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
     info = {};
     return SndfilePtr(sf_open_virtual(&io, SFM_READ, &info, &source));
 }
+
+// A stream read through libsndfile, as Sample (short or float); the same calls as Mpg123Reader.
+template <typename Sample> class SndfileReader {
+public:
+    explicit SndfileReader(PreadSource source) : m_source(source) { m_source.offset = 0; }
+
+    QString Open() {
+        m_file = OpenHandle(m_source, m_info);
+        return m_file ? QString() : Error();
+    }
+    int Channels() const { return m_info.channels; }
+    bool Seek(sf_count_t frame) { return sf_seek(m_file.get(), frame, SEEK_SET) == frame; }
+    sf_count_t Read(Sample* frames, sf_count_t count) {
+        if constexpr (std::is_same_v<Sample, float>)
+            return sf_readf_float(m_file.get(), frames, count);
+        else
+            return sf_readf_short(m_file.get(), frames, count);
+    }
+    QString Error() const { return QString::fromLocal8Bit(sf_strerror(m_file.get())); }
+
+private:
+    PreadSource m_source;
+    SF_INFO m_info = {};
+    SndfilePtr m_file;
+};
 
 // Formats whose samples come as floating point, the lossy ones included: read as such, since
 // libsndfile's conversion to integers maps 1.0 to 32767. Integer samples are read as their top
@@ -101,9 +101,6 @@ bool IsFloating(int format) {
     case SF_FORMAT_DOUBLE:
     case SF_FORMAT_VORBIS:
     case SF_FORMAT_OPUS:
-    case SF_FORMAT_MPEG_LAYER_I:
-    case SF_FORMAT_MPEG_LAYER_II:
-    case SF_FORMAT_MPEG_LAYER_III:
         return true;
     default:
         return false;
@@ -210,38 +207,25 @@ private:
     int m_high = std::numeric_limits<int>::min();
 };
 
-template <typename Sample>
-sf_count_t ReadFrames(SNDFILE* file, std::vector<Sample>& block, sf_count_t frames) {
-    if constexpr (std::is_same_v<Sample, float>)
-        return sf_readf_float(file, block.data(), frames);
-    else
-        return sf_readf_short(file, block.data(), frames);
-}
-
-// Reads the piece's frames (to the end of the stream at most) on a handle of its own; calls
+// Reads the piece's frames (to the end of the stream at most) on a reader of its own; calls
 // afterBlock, when given, after each block of frames.
-template <typename Sample>
-PieceResult ReadPiece(Source source, Piece piece, int samplesPerPixel,
+template <typename Reader, typename Sample>
+PieceResult ReadPiece(PreadSource source, Piece piece, int samplesPerPixel,
                       std::atomic<sf_count_t>& framesDone,
                       const std::function<void()>& afterBlock) {
     PieceResult result{PeakTrack(piece.begin / samplesPerPixel), {}, 0};
-    source.offset = 0;
-    SF_INFO info;
-    const SndfilePtr file = OpenHandle(source, info);
-    if (!file) {
-        result.error = QString::fromLocal8Bit(sf_strerror(nullptr));
+    Reader reader(source);
+    result.error = reader.Open();
+    if (result.error.isEmpty() && piece.begin > 0 && !reader.Seek(piece.begin))
+        result.error = reader.Error();
+    if (!result.error.isEmpty())
         return result;
-    }
-    if (piece.begin > 0 && sf_seek(file.get(), piece.begin, SEEK_SET) != piece.begin) {
-        result.error = QString::fromLocal8Bit(sf_strerror(file.get()));
-        return result;
-    }
-    const int channels = info.channels;
+    const int channels = reader.Channels();
     std::vector<Sample> block(std::size_t(BlockFrames * channels));
     BucketPeaks peaks(result.track, samplesPerPixel, piece.begin);
     while (piece.begin + result.frames < piece.end) {
         const sf_count_t wanted = std::min(BlockFrames, piece.end - piece.begin - result.frames);
-        const sf_count_t got = ReadFrames(file.get(), block, wanted);
+        const sf_count_t got = reader.Read(block.data(), wanted);
         if (got <= 0)
             break;
         for (sf_count_t frame = 0; frame < got;) {
@@ -277,8 +261,8 @@ std::vector<Piece> PiecesOf(sf_count_t frames, int sampleRate, int samplesPerPix
     return pieces;
 }
 
-template <typename Sample>
-QString ReadPieces(const Source& source, const std::vector<Piece>& pieces, sf_count_t frames,
+template <typename Reader, typename Sample>
+QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, sf_count_t frames,
                    Waveform& waveform, const Progress& progress) {
     std::atomic<sf_count_t> framesDone{0};
     const auto report = [&framesDone, frames, &progress] {
@@ -289,12 +273,12 @@ QString ReadPieces(const Source& source, const std::vector<Piece>& pieces, sf_co
     // The first piece is read here, reporting as it goes; the others on workers meanwhile.
     std::vector<std::future<PieceResult>> running;
     for (std::size_t index = 1; index < pieces.size(); ++index)
-        running.push_back(std::async(std::launch::async, ReadPiece<Sample>, source, pieces[index],
-                                     waveform.samplesPerPixel, std::ref(framesDone),
+        running.push_back(std::async(std::launch::async, ReadPiece<Reader, Sample>, source,
+                                     pieces[index], waveform.samplesPerPixel, std::ref(framesDone),
                                      std::cref(none)));
     std::vector<PieceResult> results;
-    results.push_back(
-        ReadPiece<Sample>(source, pieces.front(), waveform.samplesPerPixel, framesDone, report));
+    results.push_back(ReadPiece<Reader, Sample>(source, pieces.front(), waveform.samplesPerPixel,
+                                                framesDone, report));
     for (std::future<PieceResult>& piece : running) {
         while (piece.wait_for(ProgressInterval) != std::future_status::ready)
             report();
@@ -328,7 +312,7 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
     struct stat before = {};
     if (::fstat(file.handle(), &before) != 0)
         return failure(qt_error_string(errno));
-    Source source{file.handle(), sf_count_t(before.st_size), 0};
+    PreadSource source(file.handle(), qint64(before.st_size));
     SF_INFO info;
     if (!OpenHandle(source, info) || info.samplerate <= 0 || info.channels <= 0)
         return std::nullopt;
@@ -339,9 +323,12 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
     std::vector<Piece> pieces = PiecesOf(frames, waveform.sampleRate, waveform.samplesPerPixel);
     const auto read = [&] {
         waveform.peaks = PeakTrack();
-        return IsFloating(info.format)
-                   ? ReadPieces<float>(source, pieces, frames, waveform, progress)
-                   : ReadPieces<short>(source, pieces, frames, waveform, progress);
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+            return ReadPieces<Mpg123Reader, short>(source, pieces, frames, waveform, progress);
+        if (IsFloating(info.format))
+            return ReadPieces<SndfileReader<float>, float>(source, pieces, frames, waveform,
+                                                           progress);
+        return ReadPieces<SndfileReader<short>, short>(source, pieces, frames, waveform, progress);
     };
     QString error = read();
     // A stream that cannot be entered in the middle after all is read from the start.

@@ -10,8 +10,9 @@ namespace Peaks {
 // Opus, MP3 and others): a handful of small libraries where FFmpeg brings over a hundred, so a
 // fraction of the memory, and seeking to the exact sample, so that the file is read in pieces on
 // worker threads (one per core, up to four) with exactly the peaks of one reading from start to
-// end. Integer samples count with their top 16 bits; floating-point samples, and what the lossy
-// formats decode to, as value x 32768, rounded and clipped. Blocks until done; progress is
+// end. Integer samples count with their top 16 bits; floating-point samples, and what Vorbis and
+// Opus decode to, as value x 32768, rounded and clipped; MPEG audio as libmpg123 gives it, mixed
+// to mono before synthesis (see Mpg123Reader). Blocks until done; progress is
 // called on the calling thread.
 //
 // Nothing when libsndfile does not read the file (FFmpeg may); otherwise an empty text, or the

@@ -338,6 +338,47 @@ private Q_SLOTS:
         }
     }
 
+    // The common formats never need FFmpeg: auralis-peaks alone, without auralis-peaks-ffmpeg
+    // beside it, reads them (with the peaks the test above checks); anything else is handed over,
+    // and without the FFmpeg program that fails with the reason.
+    void commonFormatsWithoutFfmpeg_data() {
+        QTest::addColumn<QStringList>("encode");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("WAVE") << QStringList{"-c:a", "pcm_s16le", "in.wav"} << true;
+        QTest::newRow("MP3") << QStringList{"-c:a", "libmp3lame", "in.mp3"} << true;
+        QTest::newRow("Ogg Vorbis") << QStringList{"-c:a", "libvorbis", "in.ogg"} << true;
+        QTest::newRow("FLAC") << QStringList{"-c:a", "flac", "in.flac"} << true;
+        QTest::newRow("MPEG-TS") << QStringList{"-c:a", "libmp3lame", "-f", "mpegts", "in.ts"}
+                                 << false;
+    }
+    void commonFormatsWithoutFfmpeg() {
+        QFETCH(QStringList, encode);
+        QFETCH(bool, read);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("the ffmpeg program (Debian package ffmpeg) is not installed");
+        QTemporaryDir dir;
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(dir.path());
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=d=40"} + encode);
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        if (ffmpeg.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("ffmpeg cannot encode: ") +
+                             QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
+        const QString alone = dir.filePath("auralis-peaks");
+        QVERIFY(QFile::copy(QStringLiteral(PEAKS_PROGRAM), alone));
+
+        const Result result = ProgramRun::In(dir.path(), alone, {encode.last(), "out.dat"}, 120000);
+        if (read) {
+            QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+            QCOMPARE(ReadDat(dir.filePath("out.dat")).count, 4000u);
+        } else {
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.standardError.contains("auralis-peaks-ffmpeg cannot be started"),
+                     qPrintable(result.standardError));
+        }
+    }
+
     // Every failure names the file and its cause, and leaves an existing output untouched and
     // no other file behind.
     void failsWithoutPartialOutput_data() {
