@@ -1,7 +1,9 @@
 // GIO first: its headers use names that Qt's headers define as macros.
+// clang-format off
 #include <gio/gio.h>
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>
+// clang-format on
 
 #include "GnomeShortcuts.h"
 
@@ -9,8 +11,66 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
+
+// GIO, loaded the first time GNOME's settings are wanted rather than at program start: the
+// shortcuts matter on a few desktops only, and GIO brings five libraries of its own to every
+// start. The functions keep GIO's names and types.
+namespace Gio {
+
+decltype(&::g_free) g_free = nullptr;
+decltype(&::g_object_unref) g_object_unref = nullptr;
+decltype(&::g_settings_backend_get_default) g_settings_backend_get_default = nullptr;
+decltype(&::g_settings_get_string) g_settings_get_string = nullptr;
+decltype(&::g_settings_get_strv) g_settings_get_strv = nullptr;
+decltype(&::g_settings_new) g_settings_new = nullptr;
+decltype(&::g_settings_new_with_path) g_settings_new_with_path = nullptr;
+decltype(&::g_settings_reset) g_settings_reset = nullptr;
+decltype(&::g_settings_schema_has_key) g_settings_schema_has_key = nullptr;
+decltype(&::g_settings_schema_source_get_default) g_settings_schema_source_get_default = nullptr;
+decltype(&::g_settings_schema_source_lookup) g_settings_schema_source_lookup = nullptr;
+decltype(&::g_settings_schema_unref) g_settings_schema_unref = nullptr;
+decltype(&::g_settings_set_string) g_settings_set_string = nullptr;
+decltype(&::g_settings_set_strv) g_settings_set_strv = nullptr;
+decltype(&::g_settings_sync) g_settings_sync = nullptr;
+decltype(&::g_strfreev) g_strfreev = nullptr;
+decltype(&::g_type_name) g_type_name = nullptr;
+
+template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// True once every function above is there; tried once.
+bool Load() {
+    static const bool loaded = [] {
+        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        return library != nullptr && Resolve(library, "g_free", g_free) &&
+               Resolve(library, "g_object_unref", g_object_unref) &&
+               Resolve(library, "g_settings_backend_get_default", g_settings_backend_get_default) &&
+               Resolve(library, "g_settings_get_string", g_settings_get_string) &&
+               Resolve(library, "g_settings_get_strv", g_settings_get_strv) &&
+               Resolve(library, "g_settings_new", g_settings_new) &&
+               Resolve(library, "g_settings_new_with_path", g_settings_new_with_path) &&
+               Resolve(library, "g_settings_reset", g_settings_reset) &&
+               Resolve(library, "g_settings_schema_has_key", g_settings_schema_has_key) &&
+               Resolve(library, "g_settings_schema_source_get_default",
+                       g_settings_schema_source_get_default) &&
+               Resolve(library, "g_settings_schema_source_lookup",
+                       g_settings_schema_source_lookup) &&
+               Resolve(library, "g_settings_schema_unref", g_settings_schema_unref) &&
+               Resolve(library, "g_settings_set_string", g_settings_set_string) &&
+               Resolve(library, "g_settings_set_strv", g_settings_set_strv) &&
+               Resolve(library, "g_settings_sync", g_settings_sync) &&
+               Resolve(library, "g_strfreev", g_strfreev) &&
+               Resolve(library, "g_type_name", g_type_name);
+    }();
+    return loaded;
+}
+
+} // namespace Gio
 
 namespace {
 
@@ -26,29 +86,29 @@ const QString EntryFolder =
 const QString OurPrefix = EntryFolder + QStringLiteral("auralis2000-");
 
 struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { Gio::g_object_unref(object); }
 };
 using Settings = std::unique_ptr<GSettings, GObjectUnref>;
 
 struct StrvFree {
-    void operator()(gchar** strings) const { g_strfreev(strings); }
+    void operator()(gchar** strings) const { Gio::g_strfreev(strings); }
 };
 
 struct GFree {
-    void operator()(gchar* text) const { g_free(text); }
+    void operator()(gchar* text) const { Gio::g_free(text); }
 };
 
 bool HasSchema(const char* id, std::initializer_list<const char*> keys) {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchemaSource* source = Gio::g_settings_schema_source_get_default();
     if (source == nullptr)
         return false;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, id, TRUE);
+    GSettingsSchema* schema = Gio::g_settings_schema_source_lookup(source, id, TRUE);
     if (schema == nullptr)
         return false;
     bool complete = true;
     for (const char* key : keys)
-        complete = complete && g_settings_schema_has_key(schema, key);
-    g_settings_schema_unref(schema);
+        complete = complete && Gio::g_settings_schema_has_key(schema, key);
+    Gio::g_settings_schema_unref(schema);
     return complete;
 }
 
@@ -71,16 +131,17 @@ QString IdOf(const QString& path) {
 }
 
 Settings ListSettings() {
-    return Settings(g_settings_new(ListSchema));
+    return Settings(Gio::g_settings_new(ListSchema));
 }
 
 Settings EntrySettings(const QString& path) {
-    return Settings(g_settings_new_with_path(EntrySchema, path.toUtf8().constData()));
+    return Settings(Gio::g_settings_new_with_path(EntrySchema, path.toUtf8().constData()));
 }
 
 QStringList ReadList() {
     const Settings settings = ListSettings();
-    const std::unique_ptr<gchar*, StrvFree> paths(g_settings_get_strv(settings.get(), ListKey));
+    const std::unique_ptr<gchar*, StrvFree> paths(
+        Gio::g_settings_get_strv(settings.get(), ListKey));
     QStringList list;
     for (gchar** path = paths.get(); *path != nullptr; ++path)
         list << QString::fromUtf8(*path);
@@ -96,22 +157,22 @@ bool WriteList(const QStringList& list) {
         paths.push_back(path.constData());
     paths.push_back(nullptr);
     const Settings settings = ListSettings();
-    return g_settings_set_strv(settings.get(), ListKey, paths.data()) != FALSE;
+    return Gio::g_settings_set_strv(settings.get(), ListKey, paths.data()) != FALSE;
 }
 
 QString ReadText(GSettings* settings, const char* key) {
-    const std::unique_ptr<gchar, GFree> text(g_settings_get_string(settings, key));
+    const std::unique_ptr<gchar, GFree> text(Gio::g_settings_get_string(settings, key));
     return QString::fromUtf8(text.get());
 }
 
 bool WriteText(GSettings* settings, const char* key, const QString& text) {
-    return g_settings_set_string(settings, key, text.toUtf8().constData()) != FALSE;
+    return Gio::g_settings_set_string(settings, key, text.toUtf8().constData()) != FALSE;
 }
 
 void ResetEntry(const QString& path) {
     const Settings entry = EntrySettings(path);
     for (const char* key : {NameKey, CommandKey, BindingKey})
-        g_settings_reset(entry.get(), key);
+        Gio::g_settings_reset(entry.get(), key);
 }
 
 QStringList WithoutOurs(const QStringList& list) {
@@ -133,7 +194,8 @@ QString Quoted(const QString& text) {
 
 } // namespace
 
-GnomeShortcuts::GnomeShortcuts(const QString& programPath) : programPath_(programPath) {}
+GnomeShortcuts::GnomeShortcuts(const QString& programPath) : programPath_(programPath) {
+}
 
 QString GnomeShortcuts::CommandLine(const QString& programPath, const QString& id) {
     const QString program = programPath.isEmpty() ? QStringLiteral("Auralis2000") : programPath;
@@ -141,12 +203,13 @@ QString GnomeShortcuts::CommandLine(const QString& programPath, const QString& i
 }
 
 QString GnomeShortcuts::Unavailable() const {
-    if (!HasSchema(ListSchema, {ListKey}) ||
+    if (!Gio::Load() || !HasSchema(ListSchema, {ListKey}) ||
         !HasSchema(EntrySchema, {NameKey, CommandKey, BindingKey}))
         return tr("GNOME's keyboard settings are not installed.");
     // Without a real store GIO keeps settings in memory: they would be gone with this program.
-    const std::unique_ptr<GSettingsBackend, GObjectUnref> backend(g_settings_backend_get_default());
-    if (QLatin1String(G_OBJECT_TYPE_NAME(backend.get())) ==
+    const std::unique_ptr<GSettingsBackend, GObjectUnref> backend(
+        Gio::g_settings_backend_get_default());
+    if (QLatin1String(Gio::g_type_name(G_OBJECT_TYPE(backend.get()))) ==
         QLatin1String("GMemorySettingsBackend"))
         return tr("GNOME's keyboard settings cannot be stored here.");
     return {};
@@ -172,7 +235,7 @@ QString GnomeShortcuts::Add(const QList<DesktopShortcut>& shortcuts) {
     for (const QString& path : before)
         if (!IdOf(path).isEmpty() && !ours.contains(path))
             ResetEntry(path);
-    g_settings_sync();
+    Gio::g_settings_sync();
 
     const QStringList after = ReadList();
     for (const DesktopShortcut& shortcut : shortcuts) {
@@ -207,7 +270,7 @@ QString GnomeShortcuts::Remove() {
     for (const QString& path : before)
         if (!IdOf(path).isEmpty())
             ResetEntry(path);
-    g_settings_sync();
+    Gio::g_settings_sync();
     if (ReadList() != others)
         return tr("GNOME's keyboard settings did not keep the change.");
     return {};
