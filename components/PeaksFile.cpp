@@ -56,7 +56,7 @@ QString WriteDatFile(const Waveform& waveform, const QString& fileName) {
 }
 
 QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress,
-                    const Decoder& decode) {
+                    const Partial& partial, const Decoder& decode) {
     if (ReadableFile::IsSameFile(inputFile, outputFile))
         return Tr("Cannot write %1: it is the input file.").arg(outputFile);
     Waveform waveform;
@@ -65,8 +65,9 @@ QString MakeDatFile(const QString& inputFile, const QString& outputFile, const P
         if (progress)
             progress(fraction);
     };
-    QString error = decode(inputFile, waveform,
-                           [&report](double fraction) { report(std::min(fraction, 0.99)); });
+    QString error = decode(
+        inputFile, waveform, [&report](double fraction) { report(std::min(fraction, 0.99)); },
+        partial);
     if (error.isEmpty())
         error = WriteDatFile(waveform, outputFile);
     if (error.isEmpty())

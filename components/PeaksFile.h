@@ -20,6 +20,6 @@ QString WriteDatFile(const Waveform& waveform, const QString& fileName);
 // place; it may be empty.
 // Blocks until done. Returns an empty text, or the reason naming the file.
 QString MakeDatFile(const QString& inputFile, const QString& outputFile, const Progress& progress,
-                    const Decoder& decode);
+                    const Partial& partial, const Decoder& decode);
 
 } // namespace Peaks

@@ -35,6 +35,12 @@ int RunTool(int argc, char* argv[], const Decoder& decode) {
         QStringLiteral("progress"),
         Tr("Print the share done so far, from 0.01 to 1.00, one line per hundredth."));
     parser.addOption(progressOption);
+    const QCommandLineOption partialOption(
+        QStringLiteral("partial"),
+        Tr("Also print peaks as they become known, before the whole file is read: lines of "
+           "\"peaks RATE SAMPLES-PER-BUCKET FIRST-BUCKET\" and four hexadecimal digits for each "
+           "bucket's lowest and highest value, as 16-bit two's complement."));
+    parser.addOption(partialOption);
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
 
@@ -62,7 +68,17 @@ int RunTool(int argc, char* argv[], const Decoder& decode) {
         std::printf("%.2f\n", hundredths / 100.0);
         std::fflush(stdout);
     };
-    const QString error = MakeDatFile(names.at(0), names.at(1), progress, decode);
+    Partial partial;
+    if (parser.isSet(partialOption))
+        partial = [](const Waveform& waveform, qint64 firstBucket, const std::vector<Peak>& peaks) {
+            std::printf("peaks %d %d %lld ", waveform.sampleRate, waveform.samplesPerPixel,
+                        static_cast<long long>(firstBucket));
+            for (const Peak& peak : peaks)
+                std::printf("%04x%04x", unsigned(quint16(peak.min)), unsigned(quint16(peak.max)));
+            std::printf("\n");
+            std::fflush(stdout);
+        };
+    const QString error = MakeDatFile(names.at(0), names.at(1), progress, partial, decode);
     if (!error.isEmpty()) {
         ToolCommandLine::PrintError(error);
         return ToolCommandLine::ExitFailed;

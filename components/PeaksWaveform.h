@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The peaks of a dictation: the lowest and highest sample of every 10 ms, mixed to mono, as
 // 16-bit values. The waveform is drawn from these; auralis-peaks writes them to a file for the
@@ -20,9 +21,15 @@ struct Waveform {
 // Receives the share of the input read so far, 0 to 1, never decreasing.
 using Progress = std::function<void(double)>;
 
-// Decodes a file into a waveform; blocks until done. Returns an empty text, or the reason
-// naming the file.
-using Decoder =
-    std::function<QString(const QString& fileName, Waveform& waveform, const Progress& progress)>;
+// Receives peaks known before the whole file is read: of buckets firstBucket on, in the
+// waveform's sample rate and samples per bucket; each bucket once, in no particular order.
+using Partial = std::function<void(const Waveform& waveform, qint64 firstBucket,
+                                   const std::vector<Peak>& peaks)>;
+
+// Decodes a file into a waveform; blocks until done. partial (which may be empty) is called on
+// the calling thread, as the decoder has peaks to give early (some give none). Returns an empty
+// text, or the reason naming the file.
+using Decoder = std::function<QString(const QString& fileName, Waveform& waveform,
+                                      const Progress& progress, const Partial& partial)>;
 
 } // namespace Peaks

@@ -31,6 +31,7 @@ constexpr sf_count_t BlockFrames = 4096;
 constexpr qint64 MaxBuckets = std::numeric_limits<quint32>::max();
 constexpr sf_count_t ToTheEnd = std::numeric_limits<sf_count_t>::max();
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+constexpr auto PartialInterval = std::chrono::milliseconds(100);
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("Peaks", text);
@@ -208,11 +209,11 @@ private:
 };
 
 // Reads the piece's frames (to the end of the stream at most) on a reader of its own; calls
-// afterBlock, when given, after each block of frames.
+// afterBlock, when given, after each block of frames with the piece's complete buckets so far.
 template <typename Reader, typename Sample>
 PieceResult ReadPiece(PreadSource source, Piece piece, int samplesPerPixel,
                       std::atomic<sf_count_t>& framesDone,
-                      const std::function<void()>& afterBlock) {
+                      const std::function<void(const PeakTrack&)>& afterBlock) {
     PieceResult result{PeakTrack(piece.begin / samplesPerPixel), {}, 0};
     Reader reader(source);
     result.error = reader.Open();
@@ -237,7 +238,7 @@ PieceResult ReadPiece(PreadSource source, Piece piece, int samplesPerPixel,
         result.frames += got;
         framesDone += got;
         if (afterBlock)
-            afterBlock();
+            afterBlock(result.track);
     }
     return result;
 }
@@ -261,15 +262,39 @@ std::vector<Piece> PiecesOf(sf_count_t frames, int sampleRate, int samplesPerPix
     return pieces;
 }
 
+// Gives the track's buckets from `from` to before `to` to partial.
+void Give(const Partial& partial, const Waveform& waveform, const PeakTrack& track, qint64 from,
+          qint64 to) {
+    if (!partial || from >= to)
+        return;
+    std::vector<Peak> peaks;
+    peaks.reserve(std::size_t(to - from));
+    for (qint64 bucket = from; bucket < to; ++bucket)
+        peaks.push_back(track.At(bucket));
+    partial(waveform, from, peaks);
+}
+
 template <typename Reader, typename Sample>
 QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, sf_count_t frames,
-                   Waveform& waveform, const Progress& progress) {
+                   Waveform& waveform, const Progress& progress, const Partial& partial) {
     std::atomic<sf_count_t> framesDone{0};
     const auto report = [&framesDone, frames, &progress] {
         if (frames > 0 && progress)
             progress(std::min(1.0, double(framesDone) / double(frames)));
     };
-    const std::function<void()> none;
+    // The first piece's buckets go to partial as they are complete, every PartialInterval; the
+    // others' when their piece is done.
+    qint64 given = pieces.front().begin / waveform.samplesPerPixel;
+    auto lastGiven = std::chrono::steady_clock::now();
+    const auto reportFirst = [&](const PeakTrack& track) {
+        report();
+        if (!partial || std::chrono::steady_clock::now() - lastGiven < PartialInterval)
+            return;
+        Give(partial, waveform, track, given, track.End());
+        given = track.End();
+        lastGiven = std::chrono::steady_clock::now();
+    };
+    const std::function<void(const PeakTrack&)> none;
     // The first piece is read here, reporting as it goes; the others on workers meanwhile.
     std::vector<std::future<PieceResult>> running;
     for (std::size_t index = 1; index < pieces.size(); ++index)
@@ -278,11 +303,14 @@ QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, 
                                      std::cref(none)));
     std::vector<PieceResult> results;
     results.push_back(ReadPiece<Reader, Sample>(source, pieces.front(), waveform.samplesPerPixel,
-                                                framesDone, report));
-    for (std::future<PieceResult>& piece : running) {
-        while (piece.wait_for(ProgressInterval) != std::future_status::ready)
+                                                framesDone, reportFirst));
+    Give(partial, waveform, results.front().track, given, results.front().track.End());
+    for (std::size_t index = 0; index < running.size(); ++index) {
+        while (running[index].wait_for(ProgressInterval) != std::future_status::ready)
             report();
-        results.push_back(piece.get());
+        results.push_back(running[index].get());
+        Give(partial, waveform, results.back().track,
+             pieces[index + 1].begin / waveform.samplesPerPixel, results.back().track.End());
     }
     QString error;
     sf_count_t total = 0;
@@ -300,7 +328,7 @@ QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, 
 } // namespace
 
 std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
-                                         const Progress& progress) {
+                                         const Progress& progress, const Partial& partial) {
     waveform = {};
     const auto failure = [&fileName, &waveform](const QString& cause) {
         waveform = {};
@@ -324,11 +352,13 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
     const auto read = [&] {
         waveform.peaks = PeakTrack();
         if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
-            return ReadPieces<Mpg123Reader, short>(source, pieces, frames, waveform, progress);
+            return ReadPieces<Mpg123Reader, short>(source, pieces, frames, waveform, progress,
+                                                   partial);
         if (IsFloating(info.format))
             return ReadPieces<SndfileReader<float>, float>(source, pieces, frames, waveform,
-                                                           progress);
-        return ReadPieces<SndfileReader<short>, short>(source, pieces, frames, waveform, progress);
+                                                           progress, partial);
+        return ReadPieces<SndfileReader<short>, short>(source, pieces, frames, waveform, progress,
+                                                       partial);
     };
     QString error = read();
     // A stream that cannot be entered in the middle after all is read from the start.

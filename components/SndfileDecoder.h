@@ -13,13 +13,14 @@ namespace Peaks {
 // end. Integer samples count with their top 16 bits; floating-point samples, and what Vorbis and
 // Opus decode to, as value x 32768, rounded and clipped; MPEG audio as libmpg123 gives it, mixed
 // to mono before synthesis (see Mpg123Reader). Blocks until done; progress is
-// called on the calling thread.
+// called on the calling thread, and so is partial: the first piece's buckets as they are
+// complete (about every 100 ms), each other piece's when it is done.
 //
 // Nothing when libsndfile does not read the file (FFmpeg may); otherwise an empty text, or the
 // reason naming the file: it cannot be opened (missing, not a regular file), yields no audio,
 // changes while it is read, or holds over 2^32 - 1 buckets. A file cut off at the end gives the
 // peaks of what is there.
 std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
-                                         const Progress& progress);
+                                         const Progress& progress, const Partial& partial);
 
 } // namespace Peaks

@@ -11,5 +11,9 @@ extern "C" {
 int main(int argc, char* argv[]) {
     // Every failure comes back as one message; FFmpeg's own remarks would only repeat it.
     av_log_set_level(AV_LOG_QUIET);
-    return Peaks::RunTool(argc, argv, Peaks::DecodePeaks);
+    // Its pieces finish in no order: the peaks come when all is read.
+    return Peaks::RunTool(
+        argc, argv,
+        [](const QString& fileName, Peaks::Waveform& waveform, const Peaks::Progress& progress,
+           const Peaks::Partial&) { return Peaks::DecodePeaks(fileName, waveform, progress); });
 }

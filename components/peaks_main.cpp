@@ -30,12 +30,13 @@ QString HandOver(int argc, char* argv[], const QString& fileName) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    return Peaks::RunTool(argc, argv,
-                          [argc, argv](const QString& fileName, Peaks::Waveform& waveform,
-                                       const Peaks::Progress& progress) {
-                              if (std::optional<QString> result =
-                                      Peaks::DecodeWithSndfile(fileName, waveform, progress))
-                                  return *result;
-                              return HandOver(argc, argv, fileName);
-                          });
+    return Peaks::RunTool(
+        argc, argv,
+        [argc, argv](const QString& fileName, Peaks::Waveform& waveform,
+                     const Peaks::Progress& progress, const Peaks::Partial& partial) {
+            if (std::optional<QString> result =
+                    Peaks::DecodeWithSndfile(fileName, waveform, progress, partial))
+                return *result;
+            return HandOver(argc, argv, fileName);
+        });
 }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Partial peaks beyond 100 hours are left for the finished file.
+constexpr qint64 MaxPartialBuckets = 100LL * 3600 * 100;
+
 constexpr int EndWaitMs = 2000;
 
 // The cache file's name for the file as it is now; empty when the file cannot be looked at.
@@ -39,7 +42,8 @@ QString CacheName(const QString& fileName, QString& cause) {
 } // namespace
 
 PeaksProcess::PeaksProcess(const QString& program, QObject* parent, qint64 cacheBytes)
-    : PeaksSource(parent), program_(program), cacheBytes_(cacheBytes) {}
+    : PeaksSource(parent), program_(program), cacheBytes_(cacheBytes) {
+}
 
 PeaksProcess::~PeaksProcess() {
     Stop();
@@ -65,10 +69,11 @@ void PeaksProcess::Request(const QString& fileName) {
             // Used now: the last to go when the cache is trimmed.
             QFile(datFile_).setFileTime(QDateTime::currentDateTime(),
                                         QFileDevice::FileModificationTime);
-            QTimer::singleShot(0, this, [this, peaks = std::move(*peaks), generation = generation_] {
-                if (generation == generation_)
-                    Q_EMIT Ready(peaks);
-            });
+            QTimer::singleShot(0, this,
+                               [this, peaks = std::move(*peaks), generation = generation_] {
+                                   if (generation == generation_)
+                                       Q_EMIT Ready(peaks);
+                               });
             return;
         }
         // Damaged or foreign: made again.
@@ -86,8 +91,9 @@ void PeaksProcess::Request(const QString& fileName) {
             Q_EMIT Failed(tr("the program %1 cannot be started").arg(program_));
         }
     });
-    process_->start(program_, {QStringLiteral("--progress"), QStringLiteral("--"), fileName,
-                               datFile_});
+    partial_ = {};
+    process_->start(program_, {QStringLiteral("--progress"), QStringLiteral("--partial"),
+                               QStringLiteral("--"), fileName, datFile_});
 }
 
 void PeaksProcess::Stop() {
@@ -101,18 +107,54 @@ void PeaksProcess::Stop() {
     // What the killed program had begun to write: its temporary files beside the cache file.
     const QFileInfo dat(datFile_);
     for (const QString& partial :
-         QDir(dat.path()).entryList({QLatin1Char('.') + dat.fileName() + QStringLiteral(".*")},
-                                    QDir::Files | QDir::Hidden))
+         QDir(dat.path())
+             .entryList({QLatin1Char('.') + dat.fileName() + QStringLiteral(".*")},
+                        QDir::Files | QDir::Hidden))
         QFile::remove(dat.path() + QLatin1Char('/') + partial);
 }
 
 void PeaksProcess::ReadProgress() {
+    bool partial = false;
     while (process_->canReadLine()) {
+        const QByteArray line = process_->readLine().trimmed();
         bool ok = false;
-        const double fraction = process_->readLine().trimmed().toDouble(&ok);
+        const double fraction = line.toDouble(&ok);
         if (ok)
             Q_EMIT Progress(std::clamp(fraction, 0.0, 1.0));
+        else
+            partial = TakePartial(line) || partial;
     }
+    if (partial)
+        Q_EMIT Partial(partial_);
+}
+
+bool PeaksProcess::TakePartial(const QByteArray& line) {
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 5 || parts[0] != "peaks" || parts[4].size() % 8 != 0)
+        return false;
+    bool ok[3] = {};
+    const int rate = parts[1].toInt(&ok[0]);
+    const int samplesPerPixel = parts[2].toInt(&ok[1]);
+    const qint64 first = parts[3].toLongLong(&ok[2]);
+    const qint64 count = parts[4].size() / 8;
+    if (!ok[0] || !ok[1] || !ok[2] || rate <= 0 || samplesPerPixel <= 0 || first < 0 ||
+        first + count > MaxPartialBuckets)
+        return false;
+    partial_.sampleRate = rate;
+    partial_.samplesPerPixel = samplesPerPixel;
+    if (qint64(partial_.mins.size()) < first + count) {
+        partial_.mins.resize(std::size_t(first + count));
+        partial_.maxs.resize(std::size_t(first + count));
+    }
+    const QByteArray values = QByteArray::fromHex(parts[4]);
+    if (values.size() != count * 4)
+        return false;
+    for (qint64 i = 0; i < count; ++i) {
+        const auto* bytes = reinterpret_cast<const uchar*>(values.constData() + 4 * i);
+        partial_.mins[std::size_t(first + i)] = qint16(quint16(bytes[0] << 8 | bytes[1]));
+        partial_.maxs[std::size_t(first + i)] = qint16(quint16(bytes[2] << 8 | bytes[3]));
+    }
+    return true;
 }
 
 void PeaksProcess::Finish(int exitCode, QProcess::ExitStatus status) {
@@ -141,8 +183,9 @@ void PeaksProcess::FailLater(const QString& cause) {
 }
 
 void PeaksProcess::Trim() const {
-    QFileInfoList files = QDir(CacheFolder()).entryInfoList({QStringLiteral("*.dat")}, QDir::Files,
-                                                             QDir::Time | QDir::Reversed);
+    QFileInfoList files =
+        QDir(CacheFolder())
+            .entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Time | QDir::Reversed);
     qint64 total = 0;
     for (const QFileInfo& file : std::as_const(files))
         total += file.size();

@@ -2,8 +2,8 @@
 
 #include "PeaksSource.h"
 
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 
 // The real peaks source: runs auralis-peaks as a child process, so that the program never loads
 // the decoders and a file that crashes one cannot take the player down, and keeps its output in
@@ -29,7 +29,10 @@ public:
 
 private:
     void Stop();
+    // Reads the program's output lines: shares read ("0.42") and partial peaks.
     void ReadProgress();
+    // Takes a line of partial peaks into partial_; false for a line that is not one.
+    bool TakePartial(const QByteArray& line);
     void Finish(int exitCode, QProcess::ExitStatus status);
     void FailLater(const QString& cause);
     void Trim() const;
@@ -38,6 +41,7 @@ private:
     qint64 cacheBytes_;
     QPointer<QProcess> process_;
     QString datFile_;
+    WaveformPeaks partial_;
     // Counts requests; answers queued for an older one are dropped.
     quint64 generation_ = 0;
 };

@@ -21,6 +21,9 @@ public:
 Q_SIGNALS:
     // The share of the file read so far, 0 to 1.
     void Progress(double fraction);
+    // The peaks known so far, before Ready: buckets not read yet read as 0. Sent again as more
+    // are known, about every tenth of a second; some files give none before Ready.
+    void Partial(const WaveformPeaks& peaks);
     void Ready(const WaveformPeaks& peaks);
     // Why there is no waveform ("the file is empty", "the program auralis-peaks is missing").
     void Failed(const QString& cause);

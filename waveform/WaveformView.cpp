@@ -50,12 +50,18 @@ WaveformView::WaveformView(MediaPlayerControl& player, PeaksSource& source, QWid
     connect(&source, &PeaksSource::Progress, this, [this](double fraction) {
         SetMessage(tr("Reading the waveform... %1%").arg(std::lround(fraction * 100)));
     });
+    connect(&source, &PeaksSource::Partial, this, [this](const WaveformPeaks& peaks) {
+        peaks_ = peaks;
+        SetMessage(message_);
+    });
     connect(&source, &PeaksSource::Ready, this, [this](const WaveformPeaks& peaks) {
         peaks_ = peaks;
         SetMessage({});
     });
-    connect(&source, &PeaksSource::Failed, this,
-            [this](const QString& cause) { SetMessage(tr("No waveform: %1").arg(cause)); });
+    connect(&source, &PeaksSource::Failed, this, [this](const QString& cause) {
+        peaks_.reset();
+        SetMessage(tr("No waveform: %1").arg(cause));
+    });
 }
 
 void WaveformView::ShowFile(const QString& name) {
@@ -171,7 +177,7 @@ QPixmap WaveformView::Draw(const QRect& area, double start, double span) const {
 void WaveformView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    if (!message_.isEmpty() || !peaks_) {
+    if (!peaks_) {
         painter.fillRect(DetailRect(), palette().color(QPalette::Base));
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(DetailRect(), Qt::AlignCenter | Qt::TextWordWrap, message_);
@@ -192,6 +198,12 @@ void WaveformView::paintEvent(QPaintEvent*) {
         painter.drawLine(overviewColumn_, OverviewRect().top(), overviewColumn_,
                          OverviewRect().bottom());
     painter.drawLine(detailColumn_, DetailRect().top(), detailColumn_, DetailRect().bottom());
+    // Over peaks still coming in: the progress.
+    if (!message_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(DetailRect(), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap,
+                         message_);
+    }
 }
 
 void WaveformView::resizeEvent(QResizeEvent* event) {
@@ -228,8 +240,8 @@ void WaveformView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 120;
     if (steps == 0)
         return;
-    detailSeconds_ = std::clamp(detailSeconds_ * std::pow(ZoomStep, -steps), MinDetailSeconds,
-                                MaxDetailSeconds);
+    detailSeconds_ =
+        std::clamp(detailSeconds_ * std::pow(ZoomStep, -steps), MinDetailSeconds, MaxDetailSeconds);
     pageStart_ = PageStart(Playhead());
     detail_ = {};
     update();

@@ -338,6 +338,39 @@ private Q_SLOTS:
         }
     }
 
+    // With --partial the peaks come out as they become known, each bucket once, before the file is
+    // written; together they are the file's peaks.
+    void partialPeaksMakeTheWhole() {
+        std::vector<int> samples;
+        for (int i = 0; i < 8000 * 95 * 2; ++i)
+            samples.push_back(int(qint64(i) * 7919 % 65536) - 32768);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("in.wav"), Wave(8000, 2, Encoding::Signed16, samples));
+        const Result result = Run(dir.path(), {"--partial", "in.wav", "out.dat"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
+        const DatFile dat = ReadDat(dir.filePath("out.dat"));
+        std::vector<int> times(dat.pairs.size());
+        for (const QByteArray& line : result.standardOutput.trimmed().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            QCOMPARE(parts.size(), 5);
+            QCOMPARE(parts[0], QByteArray("peaks"));
+            QCOMPARE(parts[1].toInt(), 8000);
+            QCOMPARE(parts[2].toInt(), 80);
+            const QByteArray values = QByteArray::fromHex(parts[4]);
+            const std::size_t first = parts[3].toULongLong();
+            for (std::size_t i = 0; 4 * i < std::size_t(values.size()); ++i) {
+                QVERIFY(first + i < dat.pairs.size());
+                const auto* bytes = reinterpret_cast<const uchar*>(values.constData() + 4 * i);
+                const Pair pair{qint16(quint16(bytes[0] << 8 | bytes[1])),
+                                qint16(quint16(bytes[2] << 8 | bytes[3]))};
+                QVERIFY2(pair == dat.pairs[first + i],
+                         qPrintable(BucketText(first + i, pair, dat.pairs[first + i])));
+                ++times[first + i];
+            }
+        }
+        QVERIFY(std::all_of(times.begin(), times.end(), [](int count) { return count == 1; }));
+    }
+
     // The common formats never need FFmpeg: auralis-peaks alone, without auralis-peaks-ffmpeg
     // beside it, reads them (with the peaks the test above checks); anything else is handed over,
     // and without the FFmpeg program that fails with the reason.

@@ -69,13 +69,34 @@ private Q_SLOTS:
         QCOMPARE(ready.last().first().value<WaveformPeaks>().Buckets(), 200);
     }
 
+    // Peaks come in before the whole file is read (a long file is read in pieces), and agree with
+    // the finished peaks.
+    void partialPeaksComeFirst() {
+        const QString wave = dir_.filePath(QStringLiteral("long.wav"));
+        WriteWave(wave, 95);
+        PeaksProcess source(QStringLiteral(PEAKS_PROGRAM));
+        QSignalSpy partial(&source, &PeaksSource::Partial);
+        QSignalSpy ready(&source, &PeaksSource::Ready);
+        source.Request(wave);
+        QVERIFY(ready.wait(WaitMs));
+        QVERIFY(!partial.isEmpty());
+        const auto finished = ready.last().first().value<WaveformPeaks>();
+        const auto early = partial.first().first().value<WaveformPeaks>();
+        QCOMPARE(early.samplesPerPixel, finished.samplesPerPixel);
+        QVERIFY(early.Buckets() > 0 && early.Buckets() <= finished.Buckets());
+        QVERIFY(std::equal(early.mins.begin(), early.mins.end(), finished.mins.begin()));
+        QVERIFY(std::equal(early.maxs.begin(), early.maxs.end(), finished.maxs.begin()));
+    }
+
     void failuresNameTheirCause_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("cause");
         QTest::newRow("empty file") << "empty.wav" << PEAKS_PROGRAM << "empty";
         QTest::newRow("missing file") << "missing.wav" << PEAKS_PROGRAM << "No such file";
-        QTest::newRow("no program") << "two.wav" << "/no/such/auralis-peaks" << "cannot be started";
+        QTest::newRow("no program") << "two.wav"
+                                    << "/no/such/auralis-peaks"
+                                    << "cannot be started";
     }
     void failuresNameTheirCause() {
         QFETCH(QString, name);

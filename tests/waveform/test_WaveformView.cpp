@@ -57,16 +57,22 @@ private Q_SLOTS:
     // A click seeks to the time under the mouse: the whole file across the overview, the
     // detail view's page across the detail view.
     void clickSeeks_data() {
+        QTest::addColumn<bool>("partial");
         QTest::addColumn<bool>("overview");
         QTest::addColumn<double>("share");
         QTest::addColumn<double>("position");
         QTest::addColumn<double>("expected");
-        QTest::newRow("overview, a quarter") << true << 0.25 << 0.0 << 5.0;
-        QTest::newRow("overview, the end") << true << 1.0 << 0.0 << 20.0;
-        QTest::newRow("detail, the middle of the first page") << false << 0.5 << 0.0 << 5.0;
-        QTest::newRow("detail, the start of the second page") << false << 0.0 << 12.0 << 9.0;
+        QTest::newRow("overview, a quarter") << false << true << 0.25 << 0.0 << 5.0;
+        QTest::newRow("overview, the end") << false << true << 1.0 << 0.0 << 20.0;
+        QTest::newRow("detail, the middle of the first page")
+            << false << false << 0.5 << 0.0 << 5.0;
+        QTest::newRow("detail, the start of the second page")
+            << false << false << 0.0 << 12.0 << 9.0;
+        // While the rest is still being read.
+        QTest::newRow("partial peaks, overview") << true << true << 0.25 << 0.0 << 5.0;
     }
     void clickSeeks() {
+        QFETCH(bool, partial);
         QFETCH(bool, overview);
         QFETCH(double, share);
         QFETCH(double, position);
@@ -78,7 +84,10 @@ private Q_SLOTS:
         WaveformView view(player, source);
         view.resize(401, 100);
         view.ShowFile(QStringLiteral("/d/a.wav"));
-        Q_EMIT source.Ready(TwentySeconds());
+        if (partial)
+            Q_EMIT source.Partial(TwentySeconds());
+        else
+            Q_EMIT source.Ready(TwentySeconds());
         Q_EMIT player.PositionChanged(0, position);
         const int y = overview ? 5 : 80;
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(share * 400), y));
