@@ -94,7 +94,7 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     desktopKeys_ = std::make_unique<DesktopKeys>(this);
     connect(desktopKeys_.get(), &DesktopKeys::Action, this, &frmMain::RunAction);
     connect(desktopKeys_.get(), &DesktopKeys::Notice, this, &frmMain::ShowNotice);
-    desktopKeys_->Start(DesktopShortcut::Of(KeyChoices::Load()));
+    desktopKeys_->Start(DesktopShortcut::Of(session_->Keys()));
     LoadProfileSettings();
     // Only the typist's choices from here on: not the start-up's own.
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, session_.get(),
@@ -367,7 +367,7 @@ void frmMain::WinHook_CombinationDown(QKeyCombination combination, bool& Consume
 }
 
 void frmMain::SetHookKeys() {
-    const KeyChoices::Grabs grabs = KeyChoices::GrabsOf(KeyChoices::Load());
+    const KeyChoices::Grabs grabs = KeyChoices::GrabsOf(session_->Keys());
     chosenKeys_.clear();
     for (const auto& [combination, action] : grabs.chosen)
         chosenKeys_.insert(combination, action);

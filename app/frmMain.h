@@ -78,8 +78,9 @@ private:
     void ShowWaveform(bool shown);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
     void WinHook_CombinationDown(QKeyCombination combination, bool& Consumed);
-    // Gives the hook the typist's keys as stored now: the transport keys on their own slots by
-    // their codes, every other key as a combination with its action in chosenKeys_.
+    // Gives the hook the typist's keys as the transcription settings have them: the transport keys
+    // on their own slots by their codes, every other key as a combination with its action in
+    // chosenKeys_.
     void SetHookKeys();
     // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
     // in a box that does not hold up the work.

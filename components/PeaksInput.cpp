@@ -18,10 +18,6 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("Peaks", text);
 }
 
-qint64 ModifiedNanoseconds(const struct stat& status) {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
-
 } // namespace
 
 PeaksInput::~PeaksInput() {
@@ -36,13 +32,12 @@ QString PeaksInput::Open(const QString& fileName) {
     if (const QString cause = ReadableFile::Open(fileName, m_file); !cause.isEmpty())
         return cause + QLatin1Char('.');
     m_descriptor = m_file.handle();
-    struct stat status = {};
-    if (::fstat(m_descriptor, &status) != 0)
+    const std::optional<ReadableFile::Stamp> stamp = ReadableFile::StampOf(m_descriptor);
+    if (!stamp)
         return qt_error_string(errno);
-    if (status.st_size == 0)
+    if (stamp->size == 0)
         return Tr("the file is empty.");
-    m_size = status.st_size;
-    m_modified = ModifiedNanoseconds(status);
+    m_stamp = *stamp;
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
     m_io = buffer ? avio_alloc_context(buffer, IoBufferBytes, 0, this, &PeaksInput::ReadBytes,
@@ -100,14 +95,14 @@ bool PeaksInput::Read(AVPacket& packet, QString& error) {
 }
 
 double PeaksInput::FractionRead() const {
-    return m_size > 0 ? qBound(0.0, double(m_position) / double(m_size), 1.0) : 0.0;
+    return m_stamp.size > 0 ? qBound(0.0, double(m_position) / double(m_stamp.size), 1.0) : 0.0;
 }
 
 QString PeaksInput::CheckUnchanged() const {
-    struct stat status = {};
-    if (::fstat(m_descriptor, &status) != 0)
+    const std::optional<ReadableFile::Stamp> now = ReadableFile::StampOf(m_descriptor);
+    if (!now)
         return qt_error_string(errno);
-    if (status.st_size != m_size || ModifiedNanoseconds(status) != m_modified)
+    if (*now != m_stamp)
         return Tr("the file changed while it was read.");
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadableFile.h"
+
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
@@ -49,8 +51,7 @@ private:
     // Owns the descriptor that m_descriptor repeats for the read and seek callbacks.
     QFile m_file;
     int m_descriptor = -1;
-    qint64 m_size = 0;
-    qint64 m_modified = 0; // nanoseconds
+    ReadableFile::Stamp m_stamp;
     qint64 m_position = 0;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;

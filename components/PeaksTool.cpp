@@ -29,8 +29,8 @@ int RunTool(int argc, char* argv[], const Decoder& decode) {
            "binary waveform data format, version 2.\n\n"
            "OUT.dat is replaced only when the whole file has been read. The exit status is 1 "
            "when the input cannot be read or OUT.dat cannot be written, 2 for a usage error."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption progressOption(
         QStringLiteral("progress"),
         Tr("Print the share done so far, from 0.01 to 1.00, one line per hundredth."));
@@ -44,14 +44,8 @@ int RunTool(int argc, char* argv[], const Decoder& decode) {
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
 
-    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
-        ToolCommandLine::PrintError(parser.errorText());
+    if (!ToolCommandLine::Parse(parser, argc, argv))
         return ToolCommandLine::ExitUsage;
-    }
-    if (parser.isSet(helpOption))
-        parser.showHelp();
-    if (parser.isSet(versionOption))
-        parser.showVersion();
     const QStringList names = parser.positionalArguments();
     if (names.size() != 2) {
         ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));

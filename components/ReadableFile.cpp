@@ -39,6 +39,14 @@ QString Open(const QString& path, QFile& file) {
     return {};
 }
 
+std::optional<Stamp> StampOf(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return Stamp{qint64(status.st_size),
+                 qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 bool IsFolder(const QString& path) {
     struct stat status {};
     return Status(path, status) && S_ISDIR(status.st_mode);

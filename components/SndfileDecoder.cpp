@@ -16,8 +16,6 @@
 #include <limits>
 #include <memory>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Peaks {
@@ -243,10 +241,6 @@ PieceResult ReadPiece(PreadSource source, Piece piece, int samplesPerPixel,
     return result;
 }
 
-qint64 ModifiedNanoseconds(const struct stat& status) {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
-
 // The pieces of a stream of `frames` frames (0 when not known): bucket-aligned, one a worker.
 std::vector<Piece> PiecesOf(sf_count_t frames, int sampleRate, int samplesPerPixel) {
     const int workers = std::min(QThread::idealThreadCount(), MaxWorkers);
@@ -337,10 +331,10 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
     QFile file;
     if (const QString cause = ReadableFile::Open(fileName, file); !cause.isEmpty())
         return failure(cause + QLatin1Char('.'));
-    struct stat before = {};
-    if (::fstat(file.handle(), &before) != 0)
+    const std::optional<ReadableFile::Stamp> before = ReadableFile::StampOf(file.handle());
+    if (!before)
         return failure(qt_error_string(errno));
-    PreadSource source(file.handle(), qint64(before.st_size));
+    PreadSource source(file.handle(), before->size);
     SF_INFO info;
     if (!OpenHandle(source, info) || info.samplerate <= 0 || info.channels <= 0)
         return std::nullopt;
@@ -366,12 +360,13 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
         pieces = {Piece{}};
         error = read();
     }
-    struct stat after = {};
-    if (error.isEmpty() && ::fstat(file.handle(), &after) != 0)
-        error = qt_error_string(errno);
-    if (error.isEmpty() && (after.st_size != before.st_size ||
-                            ModifiedNanoseconds(after) != ModifiedNanoseconds(before)))
-        error = Tr("the file changed while it was read.");
+    if (error.isEmpty()) {
+        const std::optional<ReadableFile::Stamp> after = ReadableFile::StampOf(file.handle());
+        if (!after)
+            error = qt_error_string(errno);
+        else if (*after != *before)
+            error = Tr("the file changed while it was read.");
+    }
     if (error.isEmpty() && waveform.peaks.End() > MaxBuckets)
         error = Tr("it is too long for a peaks file.");
     if (!error.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -17,6 +18,18 @@ QStringList Arguments(int argc, char* argv[]) {
 void PrintError(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(message));
+}
+
+bool Parse(QCommandLineParser& parser, int argc, char* argv[]) {
+    if (!parser.parse(Arguments(argc, argv))) {
+        PrintError(parser.errorText());
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    return true;
 }
 
 } // namespace ToolCommandLine

@@ -1,5 +1,7 @@
 #include "WinHook.h"
 
+#include "DesktopSession.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -148,25 +150,10 @@ QString KeyNames(const QList<Entry>& entries) {
     return QLocale().createSeparatedList(names);
 }
 
-// A Wayland session, also where this program itself runs on the session's X server (XWayland):
-// the grabs then see keys only while an X11 window has the focus, never while the typist writes
-// in a Wayland program. The typist hears about the desktop's own keys from the part of the
-// program that binds them, not from here.
-bool IsWaylandSession() {
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
 // How to have the keys anywhere all the same: the desktop's own keys, running --command.
 QString DesktopKeysHint() {
     return WinHook::tr("To use them from any program, give keys of your desktop the command "
                        "\"Auralis2000 --command NAME\" (Auralis2000 --help lists the names).");
-}
-
-// Platforms without a typist to tell anything: tests.
-bool IsQuietPlatform() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 }
 
 struct FreeDeleter {
@@ -461,7 +448,10 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys,
         if (!refusals.missing.isEmpty())
             notice
                 << tr("These keys are not on this keyboard: %1.").arg(KeyNames(refusals.missing));
-    } else if (!d_->entries.isEmpty() && !IsQuietPlatform() && !IsWaylandSession()) {
+    } else if (!d_->entries.isEmpty() && !DesktopSession::IsTestPlatform() &&
+               !DesktopSession::IsWayland()) {
+        // On Wayland the typist hears about the desktop's own keys from the part of the program
+        // that binds them.
         notice << (d_->connectionFailed
                        ? tr("The X display cannot be reached to catch keys typed into other "
                             "programs, so these keys work only while this program is active: %1.")

@@ -58,8 +58,8 @@ int main(int argc, char* argv[]) {
            "An existing output file is replaced only when its conversion succeeds. The remaining "
            "inputs are converted after a failure; the exit status is then 1 (2 for a usage "
            "error)."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption outputOption(
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
         Tr("Write the WAVE file of the one input to <file>."), Tr("file"));
@@ -67,14 +67,8 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(Tr("files"), Tr("VOX files, or one VOX file and its WAVE name."),
                                  Tr("IN.vox [IN.vox ...] | IN.vox OUT"));
 
-    if (!parser.parse(ToolCommandLine::Arguments(argc, argv))) {
-        ToolCommandLine::PrintError(parser.errorText());
+    if (!ToolCommandLine::Parse(parser, argc, argv))
         return ToolCommandLine::ExitUsage;
-    }
-    if (parser.isSet(helpOption))
-        parser.showHelp();
-    if (parser.isSet(versionOption))
-        parser.showVersion();
 
     QString usageError;
     std::optional<QString> explicitOutput;

@@ -1,5 +1,6 @@
 #include "DesktopKeys.h"
 
+#include "DesktopSession.h"
 #include "GlobalShortcutsPortal.h"
 #include "GnomeShortcuts.h"
 #include "ShortcutText.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMessageBox>
@@ -19,9 +19,7 @@
 
 DesktopKeys::Session DesktopKeys::Session::Of(const QProcessEnvironment& environment) {
     Session session;
-    session.wayland =
-        environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QStringLiteral("wayland") ||
-        !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    session.wayland = DesktopSession::IsWayland(environment);
     const QStringList desktops =
         environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'));
     session.gnome = desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
@@ -32,8 +30,7 @@ namespace {
 
 // The platforms of the tests (offscreen, minimal) stand for no desktop: nothing to ask or tell.
 DesktopKeys::Session ThisSession() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+    if (DesktopSession::IsTestPlatform())
         return {};
     return DesktopKeys::Session::Of(QProcessEnvironment::systemEnvironment());
 }
@@ -41,10 +38,10 @@ DesktopKeys::Session ThisSession() {
 } // namespace
 
 DesktopKeys::DesktopKeys(QWidget* window)
-    : DesktopKeys(ThisSession(),
-                  std::make_unique<GlobalShortcutsPortal>(),
+    : DesktopKeys(ThisSession(), std::make_unique<GlobalShortcutsPortal>(),
                   std::make_unique<GnomeShortcuts>(QCoreApplication::applicationFilePath()),
-                  window) {}
+                  window) {
+}
 
 DesktopKeys::DesktopKeys(const Session& session, std::unique_ptr<GlobalShortcutsSource> portal,
                          std::unique_ptr<CustomShortcutsStore> store, QWidget* window)
@@ -106,8 +103,8 @@ void DesktopKeys::PortalUnavailable(const QString& reason) {
 
 bool DesktopKeys::Offered() const {
     return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
-                                            mod_RegistryAPI::SectionName, OfferedKey, {}) ==
-           QStringLiteral("1");
+                                            mod_RegistryAPI::SectionName, OfferedKey,
+                                            {}) == QStringLiteral("1");
 }
 
 void DesktopKeys::RememberOffered() {
@@ -120,9 +117,9 @@ void DesktopKeys::OfferGnome() {
     QStringList keys;
     for (const DesktopShortcut& shortcut : std::as_const(shortcuts_))
         if (!ShortcutText::GnomeAccelerator(shortcut.preferred).isEmpty())
-            keys << tr("%1 for %2").arg(QKeySequence(shortcut.preferred).toString(
-                                            QKeySequence::NativeText),
-                                        shortcut.description);
+            keys << tr("%1 for %2")
+                        .arg(QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText),
+                             shortcut.description);
     offer_ = new QMessageBox(
         QMessageBox::Question, tr("Keys on This Desktop"),
         tr("This desktop does not hand keys to programs, so Auralis 2000's keys work only while "

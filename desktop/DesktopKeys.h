@@ -34,7 +34,7 @@ public:
         bool wayland = false;
         bool gnome = false;
 
-        // XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set; GNOME among XDG_CURRENT_DESKTOP's names.
+        // Wayland as DesktopSession::IsWayland tells it; GNOME among XDG_CURRENT_DESKTOP's names.
         static Session Of(const QProcessEnvironment& environment);
     };
 

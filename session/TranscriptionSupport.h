@@ -41,6 +41,9 @@ public:
     void NameOpened(const QString& name);
     void OpenFailed();
 
+    // The typist's global keys as the settings have them now (KeyChoices' slots).
+    const QList<KeyChoices::Choice>& Keys() const { return options_.keys; }
+
     // The names opened last, newest first.
     QStringList RecentNames() const;
     // Opens one of them through the opening routines. A local file that is gone (or is no regular
