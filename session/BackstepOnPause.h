@@ -10,8 +10,8 @@ class MediaPlayerControl;
 // paused (a key, a menu, the player's own button, the pedal), so that the typist hears the last
 // words again. The step is taken at once, not on the next play: the player's own play button
 // starts playing without the program's say, and the position shown (and kept for resuming) is
-// then already where playback will go on. Stopping and reaching the end do not step back.
-// GUI thread.
+// then already where playback will go on; SteppedBack tells where it stood before. Stopping and
+// reaching the end do not step back. GUI thread.
 class BackstepOnPause : public QObject {
     Q_OBJECT
 
@@ -20,9 +20,14 @@ public:
     BackstepOnPause(MediaPlayerControl& player, ActionTable& actions,
                     std::function<double()> seconds, QObject* parent = nullptr);
 
+Q_SIGNALS:
+    // Playback was paused at from and now starts again at to.
+    void SteppedBack(double from, double to);
+
 private:
     void PlayStateChanged(qint32 state);
 
+    MediaPlayerControl& player_;
     ActionTable& actions_;
     std::function<double()> seconds_;
     qint32 state_;

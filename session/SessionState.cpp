@@ -24,11 +24,15 @@ QString Escaped(const QString& name) {
     return QString::fromLatin1(FileNames::Encode(name).toPercentEncoding(plain));
 }
 
+// An escaped byte takes three characters, so a text past three times the limit is not decoded.
 std::optional<QString> Unescaped(const QJsonValue& value) {
     const QString text = value.toString();
-    if (text.isEmpty())
+    if (text.isEmpty() || text.size() > 3 * SessionState::MaxNameLength)
         return std::nullopt;
-    return FileNames::Decode(QByteArray::fromPercentEncoding(text.toLatin1()));
+    const QString name = FileNames::Decode(QByteArray::fromPercentEncoding(text.toLatin1()));
+    if (name.size() > SessionState::MaxNameLength)
+        return std::nullopt;
+    return name;
 }
 
 // A whole number a JSON number holds exactly.
@@ -67,6 +71,10 @@ std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
     return state;
 }
 
+bool SessionState::IsNewerVersion(const QByteArray& bytes) {
+    return QJsonDocument::fromJson(bytes).object().value(VersionField).toInt(-1) > Version;
+}
+
 QByteArray SessionState::ToJson() const {
     QJsonArray positions;
     for (const Kept& kept : positions_)
@@ -98,6 +106,8 @@ void SessionState::KeepPosition(const FileKey& key, double position) {
 }
 
 void SessionState::AddRecent(const QString& name) {
+    if (name.size() > MaxNameLength)
+        return;
     recent_.removeAll(name);
     recent_.prepend(name);
     if (recent_.size() > MaxRecent)

@@ -14,10 +14,17 @@ public:
     static constexpr int Version = 1;
     static constexpr qsizetype MaxPositions = 200;
     static constexpr qsizetype MaxRecent = 8;
+    // Longer names (no file name is; a hand-edited or damaged file may hold anything) are not
+    // kept: the File menu shows the recent names.
+    static constexpr qsizetype MaxNameLength = 4096;
 
     // The state a file's bytes hold; nothing when they are not a state of this version (garbage,
-    // cut short, another version). Single entries that make no sense are left out.
+    // cut short, another version). Single entries that make no sense, and names longer than
+    // MaxNameLength, are left out.
     static std::optional<SessionState> FromJson(const QByteArray& bytes);
+    // True when the bytes are a state of a later version than this program's, which it must not
+    // replace.
+    static bool IsNewerVersion(const QByteArray& bytes);
     // The bytes of a state file; names of any bytes (not only UTF-8) come back unchanged.
     QByteArray ToJson() const;
 
@@ -29,7 +36,8 @@ public:
 
     // Newest first.
     QStringList Recent() const { return recent_; }
-    // Puts the name first (once); beyond MaxRecent the oldest are dropped.
+    // Puts the name first (once); beyond MaxRecent the oldest are dropped. A name longer than
+    // MaxNameLength is not kept.
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
 

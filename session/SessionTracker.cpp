@@ -3,24 +3,34 @@
 #include "MediaPlayerControl.h"
 #include "Redaction.h"
 #include "ResumeRules.h"
-#include "StateFile.h"
+#include "StateStore.h"
 #include "TranscriptionOptions.h"
 
 #include <QTimer>
+#include <cmath>
 #include <utility>
 
-SessionTracker::SessionTracker(MediaPlayerControl& player, StateFile& file,
+namespace {
+
+// The player reports a position it was sent as it was sent; this only absorbs rounding.
+constexpr double SamePositionSeconds = 0.001;
+
+} // namespace
+
+SessionTracker::SessionTracker(MediaPlayerControl& player, StateStore& store,
                                std::function<TranscriptionOptions()> options, QObject* parent)
-    : QObject(parent), player_(player), file_(file), options_(std::move(options)),
+    : QObject(parent), player_(player), store_(store), options_(std::move(options)),
       tmrKeepPosition_(new QTimer(this)) {
     tmrKeepPosition_->setObjectName(QStringLiteral("tmrKeepPosition"));
     tmrKeepPosition_->setInterval(KeepIntervalMs);
-    connect(tmrKeepPosition_, &QTimer::timeout, this, &SessionTracker::KeepPosition);
+    connect(tmrKeepPosition_, &QTimer::timeout, this, &SessionTracker::Settle);
     connect(&player_, &MediaPlayerControl::DurationChanged, this,
             [this](double, double duration) { Loaded(duration); });
-    connect(&player_, &MediaPlayerControl::PositionChanged, this, &SessionTracker::KeepPosition);
+    connect(&player_, &MediaPlayerControl::PositionChanged, this,
+            [this](double, double position) { PositionChanged(position); });
     connect(&player_, &MediaPlayerControl::PlayStateChanged, this,
             &SessionTracker::PlayStateChanged);
+    connect(&store_, &StateStore::Ready, this, &SessionTracker::StoreReady);
 }
 
 SessionTracker::~SessionTracker() {
@@ -28,9 +38,11 @@ SessionTracker::~SessionTracker() {
 }
 
 void SessionTracker::NameOpened(const QString& name) {
-    KeepPosition();
+    Settle();
     loaded_.reset();
     lastKept_.reset();
+    waiting_.reset();
+    resumeWhenReady_.reset();
     const std::optional<FileKey> key = FileKey::Of(name);
     // A password in an address is never written to the state file.
     opening_ = Opened{key ? key->path : Redaction::WithoutPasswords(name), key};
@@ -42,44 +54,82 @@ void SessionTracker::OpenFailed() {
 }
 
 QStringList SessionTracker::RecentNames() const {
-    return file_.Read().Recent();
+    return store_.State().Recent();
 }
 
 void SessionTracker::ForgetRecent(const QString& name) {
-    file_.Update([&name](SessionState& state) { state.RemoveRecent(name); });
+    store_.RemoveRecent(name);
+    store_.Flush();
+}
+
+void SessionTracker::SteppedBack(double from, double to) {
+    waiting_ = Waiting{to, from};
+    KeepPosition();
 }
 
 void SessionTracker::KeepPosition() {
-    const double position = player_.CurrentPosition();
-    if (!loaded_ || !loaded_->key || !options_().resume || lastKept_ == position)
+    if (!loaded_ || !loaded_->key || !options_().resume)
         return;
-    if (file_.Update(
-            [this, position](SessionState& state) { state.KeepPosition(*loaded_->key, position); }))
-        lastKept_ = position;
+    const double position = waiting_ ? waiting_->position : player_.CurrentPosition();
+    if (lastKept_ == position)
+        return;
+    store_.KeepPosition(*loaded_->key, position);
+    lastKept_ = position;
+}
+
+void SessionTracker::Settle() {
+    KeepPosition();
+    store_.Flush();
 }
 
 void SessionTracker::Loaded(double duration) {
     if (!opening_ || duration <= 0)
         return;
     loaded_ = std::exchange(opening_, std::nullopt);
-    file_.Update([this](SessionState& state) { state.AddRecent(loaded_->name); });
+    store_.AddRecent(loaded_->name);
+    store_.Flush();
+    if (store_.IsReady())
+        Resume(duration);
+    else
+        resumeWhenReady_ = duration;
+}
+
+void SessionTracker::Resume(double duration) {
     const TranscriptionOptions options = options_();
-    if (!options.resume || !loaded_->key)
+    if (!options.resume || !loaded_ || !loaded_->key)
         return;
-    const std::optional<double> kept = file_.Read().PositionOf(*loaded_->key);
+    const std::optional<double> kept = store_.State().PositionOf(*loaded_->key);
     if (!kept)
         return;
-    if (const std::optional<double> at =
-            ResumeRules::ResumeAt(*kept, duration, options.backstepSeconds))
-        player_.SetCurrentPosition(*at);
+    const std::optional<double> at =
+        ResumeRules::ResumeAt(*kept, duration, options.backstepSeconds);
+    if (!at)
+        return;
+    waiting_ = Waiting{*at, *kept};
+    lastKept_ = *kept;
+    player_.SetCurrentPosition(*at);
+}
+
+void SessionTracker::StoreReady() {
+    if (const std::optional<double> duration = std::exchange(resumeWhenReady_, std::nullopt))
+        Resume(*duration);
+}
+
+void SessionTracker::PositionChanged(double position) {
+    resumeWhenReady_.reset();
+    if (waiting_ && std::abs(position - waiting_->start) > SamePositionSeconds)
+        waiting_.reset();
+    KeepPosition();
 }
 
 void SessionTracker::PlayStateChanged(qint32 state) {
     if (state == MediaPlayerControl::Playing) {
+        resumeWhenReady_.reset();
+        waiting_.reset();
         tmrKeepPosition_->start();
         return;
     }
     tmrKeepPosition_->stop();
     if (state == MediaPlayerControl::Paused)
-        KeepPosition();
+        Settle();
 }

@@ -9,24 +9,27 @@
 
 class MediaPlayerControl;
 class QTimer;
-class StateFile;
+class StateStore;
 struct TranscriptionOptions;
 
 // Follows each name the typist opens through its load in the player. Once it has loaded, the
 // name goes first in the recent names and, when resuming is on, playback is put back a backstep
-// before where it stood when the same file was last open. While resuming is on, the position
-// of the loaded file is kept on every pause, after every jump, every 30 s while playing, when
-// another name is opened and when this object ends. Web addresses are remembered as recent
-// names only (they have no size and time to tell one recording from another). Failures to write
-// the state file are not reported: the typist loses nothing but the convenience. GUI thread.
+// before where it stood when the same file was last open. While resuming is on, where playback
+// of the loaded file stands is kept in the store after every jump (in memory only), and written
+// on every pause, every 30 s while playing, when another name is opened and when this object
+// ends. Where playback stands is not where it starts next: after a resume or a backstep on pause
+// the player waits a backstep earlier, and until it moves the position before that step is kept,
+// so that opening files in turn never moves a kept position. Web addresses are remembered as
+// recent names only (they have no size and time to tell one recording from another). The store
+// reports its own failures. GUI thread.
 class SessionTracker : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int KeepIntervalMs = 30000;
 
-    // player, file and options must outlive this object; options is read when it is needed.
-    SessionTracker(MediaPlayerControl& player, StateFile& file,
+    // player, store and options must outlive this object; options is read when it is needed.
+    SessionTracker(MediaPlayerControl& player, StateStore& store,
                    std::function<TranscriptionOptions()> options, QObject* parent = nullptr);
     // Keeps the position of the loaded file.
     ~SessionTracker() override;
@@ -36,12 +39,12 @@ public:
     // The name being opened could not be opened: it leaves the recent names.
     void OpenFailed();
 
-    // Newest first, as the state file has them now.
+    // Newest first, from memory.
     QStringList RecentNames() const;
     void ForgetRecent(const QString& name);
 
-    // Keeps the loaded file's position now, when resuming is on and it has moved.
-    void KeepPosition();
+    // Pausing moved playback back from where it stood (BackstepOnPause::SteppedBack).
+    void SteppedBack(double from, double to);
 
 private:
     struct Opened {
@@ -49,16 +52,32 @@ private:
         QString name;
         std::optional<FileKey> key;
     };
+    // While the player waits at start, playback stands at position.
+    struct Waiting {
+        double start;
+        double position;
+    };
 
     void Loaded(double duration);
+    void Resume(double duration);
+    void StoreReady();
+    void PositionChanged(double position);
     void PlayStateChanged(qint32 state);
+    // Keeps where playback stands in memory, when resuming is on and it has moved; Settle also
+    // writes.
+    void KeepPosition();
+    void Settle();
 
     MediaPlayerControl& player_;
-    StateFile& file_;
+    StateStore& store_;
     std::function<TranscriptionOptions()> options_;
     QTimer* tmrKeepPosition_;
     // Opened, not yet loaded; and loaded.
     std::optional<Opened> opening_;
     std::optional<Opened> loaded_;
     std::optional<double> lastKept_;
+    std::optional<Waiting> waiting_;
+    // The duration of a file loaded before the store was ready, to resume it once it is, unless
+    // the typist has moved meanwhile.
+    std::optional<double> resumeWhenReady_;
 };

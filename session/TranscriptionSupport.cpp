@@ -13,10 +13,14 @@
 
 TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTable& actions,
                                            QWidget* window, const QString& stateFolder)
-    : window_(window), options_(TranscriptionOptions::Load()), file_(stateFolder),
+    : window_(window), options_(TranscriptionOptions::Load()),
+      store_(std::make_unique<StateFile>(stateFolder)),
       backstep_(std::make_unique<BackstepOnPause>(player, actions,
                                                   [this] { return options_.backstepSeconds; })),
-      tracker_(std::make_unique<SessionTracker>(player, file_, [this] { return options_; })) {
+      tracker_(std::make_unique<SessionTracker>(player, store_, [this] { return options_; })) {
+    connect(backstep_.get(), &BackstepOnPause::SteppedBack, tracker_.get(),
+            &SessionTracker::SteppedBack);
+    connect(&store_, &StateStore::Problem, this, &TranscriptionSupport::Problem);
 }
 
 // The dialog belongs to the window but applies to this object.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StateFile.h"
+#include "StateStore.h"
 #include "TranscriptionOptions.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ public:
     // The typist's global keys as the settings have them now (KeyChoices' slots).
     const QList<KeyChoices::Choice>& Keys() const { return options_.keys; }
 
-    // The names opened last, newest first.
+    // The names opened last, newest first, from memory.
     QStringList RecentNames() const;
     // Opens one of them through the opening routines. A local file that is gone (or is no regular
     // file) leaves the list and is not opened, so the player keeps what it has; the reason is
@@ -65,11 +66,13 @@ Q_SIGNALS:
     void KeysChanged();
     // The dialog waits for the typist to press a key to choose (true), or no longer (false).
     void ChoosingKey(bool choosing);
+    // Positions and recent names cannot be kept (StateStore::Problem); sent once.
+    void Problem(const QString& text);
 
 private:
     QWidget* window_;
     TranscriptionOptions options_;
-    StateFile file_;
+    StateStore store_;
     std::unique_ptr<BackstepOnPause> backstep_;
     std::unique_ptr<SessionTracker> tracker_;
     QPointer<frmTranscriptionSettings> dialog_;

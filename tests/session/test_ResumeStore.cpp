@@ -3,9 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,18 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+StateChanges Keep(const FileKey& key, double position) {
+    StateChanges changes;
+    changes.KeepPosition(key, position);
+    return changes;
+}
+
+StateChanges Recent(const QString& name) {
+    StateChanges changes;
+    changes.AddRecent(name);
+    return changes;
 }
 
 } // namespace
@@ -60,18 +76,17 @@ private Q_SLOTS:
     // A position is kept for exactly the recording: another size or time is another file.
     void keptForTheSameFileOnly() {
         StateFile file(Folder());
-        QVERIFY(
-            file.Update([](SessionState& state) { state.KeepPosition(Key("/d/a.wav"), 42.5); }));
-        const SessionState state = StateFile(Folder()).Read();
+        QVERIFY(file.Update(Keep(Key("/d/a.wav"), 42.5)).state);
+        const SessionState state = *StateFile(Folder()).Read().state;
         QCOMPARE(state.PositionOf(Key("/d/a.wav")), 42.5);
         QCOMPARE(state.PositionOf(Key("/d/a.wav", 1001)), std::nullopt);
         QCOMPARE(state.PositionOf(Key("/d/a.wav", 1000, 1700000000124)), std::nullopt);
         QCOMPARE(state.PositionOf(Key("/d/b.wav")), std::nullopt);
 
         // A new recording under the name replaces the old one's entry.
-        QVERIFY(file.Update([](SessionState& s) { s.KeepPosition(Key("/d/a.wav", 5), 7); }));
-        QCOMPARE(file.Read().PositionOf(Key("/d/a.wav")), std::nullopt);
-        QCOMPARE(file.Read().PositionOf(Key("/d/a.wav", 5)), 7.0);
+        QVERIFY(file.Update(Keep(Key("/d/a.wav", 5), 7)).state);
+        QCOMPARE(file.Read().state->PositionOf(Key("/d/a.wav")), std::nullopt);
+        QCOMPARE(file.Read().state->PositionOf(Key("/d/a.wav", 5)), 7.0);
     }
 
     void oldestDroppedBeyond200() {
@@ -112,8 +127,8 @@ private Q_SLOTS:
         QTest::newRow("garbage") << QByteArray("\x00\xff garbage", 10);
         QTest::newRow("cut short")
             << QByteArray("{\"version\": 1, \"positions\": [{\"path\": \"/d");
-        QTest::newRow("another version")
-            << QByteArray("{\"version\": 2, \"positions\": [], \"recent\": []}");
+        QTest::newRow("an older version")
+            << QByteArray("{\"version\": 0, \"positions\": [], \"recent\": []}");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("too large") << QByteArray(StateFile::MaxBytes + 1, ' ');
@@ -123,60 +138,140 @@ private Q_SLOTS:
         StateFile file(Folder());
         QVERIFY(QDir().mkpath(Folder()));
         Write(file.Path(), bytes);
-        QVERIFY(file.Read().Recent().isEmpty());
-        QVERIFY(file.Update([](SessionState& state) { state.AddRecent("/d/a.wav"); }));
+        QVERIFY(file.Read().state->Recent().isEmpty());
+        QVERIFY(file.Update(Recent("/d/a.wav")).state);
         QCOMPARE(Bytes(file.Path() + ".bad"), bytes);
-        QCOMPARE(file.Read().Recent(), QStringList{"/d/a.wav"});
+        QCOMPARE(file.Read().state->Recent(), QStringList{"/d/a.wav"});
     }
 
-    void entriesThatMakeNoSenseAreLeftOut() {
-        const std::optional<SessionState> state = SessionState::FromJson(
-            "{\"version\": 1, \"positions\": ["
-            "{\"path\": \"/d/a.wav\", \"size\": 1, \"modified\": 2, \"position\": -3},"
-            "{\"path\": \"/d/b.wav\", \"size\": \"x\", \"modified\": 2, \"position\": 3},"
-            "7,"
-            "{\"path\": \"/d/c.wav\", \"size\": 1, \"modified\": 2, \"position\": 4}],"
-            "\"recent\": [5, \"\", \"/d/c.wav\"]}");
-        QVERIFY(state);
-        QCOMPARE(state->PositionOf(Key("/d/a.wav", 1, 2)), std::nullopt);
-        QCOMPARE(state->PositionOf(Key("/d/c.wav", 1, 2)), 4.0);
-        QCOMPARE(state->Recent(), QStringList{"/d/c.wav"});
+    // Each bad file is kept under a name of its own, whatever stands in the way.
+    void everyBadFileIsKept() {
+        StateFile file(Folder());
+        QVERIFY(QDir().mkpath(file.Path() + ".bad"));
+        for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+            Write(file.Path(), bytes);
+            const StateStorage::Result result =
+                file.Update(Recent("/d/" + QString::fromLatin1(bytes) + ".wav"));
+            QVERIFY2(result.state, qPrintable(result.error));
+        }
+        QVERIFY(QFileInfo(file.Path() + ".bad").isDir());
+        QCOMPARE(Bytes(file.Path() + ".bad.2"), "first");
+        QCOMPARE(Bytes(file.Path() + ".bad.3"), "second");
+        QCOMPARE(file.Read().state->Recent(), QStringList{"/d/second.wav"});
     }
 
-    void unwritableFolderFailsQuietly() {
+    // A file that may be a good state the program cannot see, or one a newer program wrote, is
+    // neither replaced nor set aside, and the reason names it.
+    void unreadableFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a newer version") << "newer";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a symbolic link to itself") << "loop";
+        QTest::newRow("no permission") << "unreadable";
+    }
+    void unreadableFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        StateFile file(Folder());
+        QVERIFY(QDir().mkpath(Folder()));
+        const QByteArray newer = "{\"version\": 2, \"positions\": [], \"recent\": [\"/d/n.wav\"]}";
+        if (kind == "newer") {
+            Write(file.Path(), newer);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(file.Path()));
+        } else if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(file.Path()).constData(), 0600), 0);
+        } else if (kind == "loop") {
+            QVERIFY(QFile::link(file.Path(), file.Path()));
+        } else {
+            Write(file.Path(), newer);
+            QVERIFY(QFile::setPermissions(file.Path(), {}));
+            if (QFile(file.Path()).open(QIODevice::ReadOnly))
+                QSKIP("Running as a user who may read anything");
+        }
+        const StateStorage::Result read = file.Read();
+        QVERIFY(!read.state);
+        QVERIFY2(read.error.contains(file.Path()), qPrintable(read.error));
+        const StateStorage::Result update = file.Update(Recent("/d/a.wav"));
+        QVERIFY(!update.state);
+        QCOMPARE(update.error, read.error);
+        QVERIFY(!QFileInfo::exists(file.Path() + ".bad"));
+        if (kind == "newer")
+            QCOMPARE(Bytes(file.Path()), newer);
+        QFile::setPermissions(file.Path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A symbolic link under the lock's name is never followed: nothing is created where it
+    // leads, and no state is written past it.
+    void lockIsNeverFollowed() {
+        StateFile file(Folder());
+        QVERIFY(QDir().mkpath(Folder()));
+        const QString target = dir_->filePath("elsewhere");
+        QVERIFY(QFile::link(target, file.Path() + ".lock"));
+        const StateStorage::Result result = file.Update(Recent("/d/a.wav"));
+        QVERIFY(!result.state);
+        QVERIFY2(result.error.contains(".lock"), qPrintable(result.error));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(file.Path()));
+    }
+
+    // Names no file has (a damaged or hand-edited file) are not read; the others are.
+    void overlongNamesAreLeftOut() {
+        const QString overlong = "/d/" + QString(480000, 'x');
+        const QString longest = "/d/" + QString(SessionState::MaxNameLength - 3, 'y');
+        SessionState state;
+        state.AddRecent("/d/a.wav");
+        state.KeepPosition(Key(longest), 9);
+        state.AddRecent(longest);
+        state.KeepPosition(Key(overlong), 8);
+        QByteArray bytes = state.ToJson();
+        const QByteArray inserted = "\"recent\": [\"" + overlong.toLatin1() + "\", ";
+        bytes.replace("\"recent\": [", inserted);
+        const std::optional<SessionState> read = SessionState::FromJson(bytes);
+        QVERIFY(read);
+        QCOMPARE(read->Recent(), (QStringList{longest, "/d/a.wav"}));
+        QCOMPARE(read->PositionOf(Key(longest)), 9.0);
+        QCOMPARE(read->PositionOf(Key(overlong)), std::nullopt);
+        state.AddRecent(overlong);
+        QCOMPARE(state.Recent().first(), longest);
+    }
+
+    void unwritableFolderFails() {
         QVERIFY(QDir().mkpath(dir_->filePath("locked")));
         QFile::setPermissions(dir_->filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
         if (QFileInfo(dir_->filePath("locked")).isWritable())
             QSKIP("Running as a user who may write anywhere");
         StateFile file(dir_->filePath("locked/state"));
-        QVERIFY(!file.Update([](SessionState& state) { state.AddRecent("/d/a.wav"); }));
-        QVERIFY(!file.ErrorString().isEmpty());
-        QVERIFY(file.Read().Recent().isEmpty());
+        const StateStorage::Result result = file.Update(Recent("/d/a.wav"));
+        QVERIFY(!result.state);
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(file.Read().state->Recent().isEmpty());
         QFile::setPermissions(dir_->filePath("locked"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // Two programs changing the file at once each keep every change of the other.
+    // Two programs changing the file in turn each keep every change of the other; while one
+    // holds the lock, the other writes nothing.
     void twoWritersLoseNothing() {
-        constexpr int Each = 40;
-        const auto writer = [this](const QString& prefix) {
-            StateFile file(Folder());
-            for (int i = 0; i < Each; ++i)
-                if (!file.Update([&](SessionState& state) {
-                        state.KeepPosition(Key(prefix + QString::number(i)), i + 1);
-                    }))
-                    return false;
-            return true;
-        };
-        QFuture<bool> first = QtConcurrent::run(writer, QStringLiteral("/a/"));
-        QFuture<bool> second = QtConcurrent::run(writer, QStringLiteral("/b/"));
-        QVERIFY(first.result());
-        QVERIFY(second.result());
-        const SessionState state = StateFile(Folder()).Read();
-        for (int i = 0; i < Each; ++i) {
-            QCOMPARE(state.PositionOf(Key("/a/" + QString::number(i))), i + 1.0);
-            QCOMPARE(state.PositionOf(Key("/b/" + QString::number(i))), i + 1.0);
+        StateFile first(Folder());
+        StateFile second(Folder(), 0);
+        QVERIFY(first.Update(Keep(Key("/a/1"), 1)).state);
+        {
+            const int held =
+                open(QFile::encodeName(first.Path() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(flock(held, LOCK_EX | LOCK_NB), 0);
+            const StateStorage::Result refused = second.Update(Keep(Key("/b/1"), 1));
+            close(held);
+            QVERIFY(!refused.state);
+            QVERIFY2(refused.error.contains(".lock"), qPrintable(refused.error));
         }
+        QVERIFY(second.Update(Keep(Key("/b/1"), 1)).state);
+        QVERIFY(first.Update(Keep(Key("/a/2"), 2)).state);
+        QVERIFY(second.Update(Keep(Key("/b/2"), 2)).state);
+        const SessionState state = *StateFile(Folder()).Read().state;
+        for (const QString& path : QStringList{"/a/1", "/a/2", "/b/1", "/b/2"})
+            QCOMPARE(state.PositionOf(Key(path)), double(path.back().digitValue()));
     }
 };
 

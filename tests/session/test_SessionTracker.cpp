@@ -1,12 +1,15 @@
 #include "ActionTable.h"
 #include "BackstepOnPause.h"
 #include "FakeMediaPlayer.h"
+#include "FakeStateStorage.h"
 #include "SessionTracker.h"
-#include "StateFile.h"
+#include "StateStore.h"
 #include "TranscriptionOptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,13 +29,20 @@ class TestSessionTracker : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<StateFile> file_;
+    FakeStateStorage* storage_ = nullptr;
+    std::unique_ptr<StateStore> store_;
     FakeMediaPlayer player_;
     TranscriptionOptions options_;
     QString memo_;
 
+    void NewStore() {
+        store_.reset();
+        auto storage = std::make_unique<FakeStateStorage>();
+        storage_ = storage.get();
+        store_ = std::make_unique<StateStore>(std::move(storage));
+    }
     std::unique_ptr<SessionTracker> Tracker() {
-        return std::make_unique<SessionTracker>(player_, *file_, [this] { return options_; });
+        return std::make_unique<SessionTracker>(player_, *store_, [this] { return options_; });
     }
     // The name opened and loaded as the player reports a load.
     void Load(SessionTracker& tracker, const QString& name, double duration = 600) {
@@ -41,14 +51,28 @@ private:
         player_.position = 0;
         Q_EMIT player_.DurationChanged(0, duration);
     }
+    // A jump as the player reports it.
+    void Jump(double to) {
+        const double from = std::exchange(player_.position, to);
+        Q_EMIT player_.PositionChanged(from, to);
+    }
     std::optional<double> Kept(const QString& name) const {
-        return file_->Read().PositionOf(*FileKey::Of(name));
+        return store_->State().PositionOf(*FileKey::Of(name));
+    }
+    std::optional<double> Written(const QString& name) const {
+        return storage_->Held().PositionOf(*FileKey::Of(name));
+    }
+    // Writes what has changed and waits until it is written.
+    void Settled() {
+        store_->Flush();
+        QTRY_VERIFY(!store_->HasUnwritten());
     }
 
 private Q_SLOTS:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        file_ = std::make_unique<StateFile>(dir_->filePath("state"));
+        NewStore();
+        QTRY_VERIFY(store_->IsReady());
         options_ = TranscriptionOptions();
         player_.commands.clear();
         player_.playState = MediaPlayerControl::Stopped;
@@ -83,10 +107,12 @@ private Q_SLOTS:
         ActionTable table({player_, [] { return 4; }, [] { return 4; }, {}, {}, {}, {}});
         player_.playState = before;
         BackstepOnPause backstepper(player_, table, [backstep] { return backstep; });
+        QSignalSpy stepped(&backstepper, &BackstepOnPause::SteppedBack);
         player_.position = position;
         player_.playState = after;
         Q_EMIT player_.PlayStateChanged(after);
         QCOMPARE(player_.commands, commands);
+        QCOMPARE(stepped.size(), commands.size());
     }
 
     // Kept after a jump, on pause and at the end; put back a backstep earlier, for that
@@ -97,12 +123,13 @@ private Q_SLOTS:
             const auto tracker = Tracker();
             Load(*tracker, memo_);
             QVERIFY(player_.commands.isEmpty());
-            player_.position = 100;
-            Q_EMIT player_.PositionChanged(0, 100);
+            Jump(100);
             QCOMPARE(Kept(memo_), 100.0);
             player_.position = 120;
             Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
             QCOMPARE(Kept(memo_), 120.0);
+            Settled();
+            QCOMPARE(Written(memo_), 120.0);
             player_.position = 130;
         }
         QCOMPARE(Kept(memo_), 130.0);
@@ -118,6 +145,88 @@ private Q_SLOTS:
         QVERIFY(player_.commands.isEmpty());
     }
 
+    // Jumps change the state in memory only; a pause writes it once.
+    void jumpsAreNotWritten() {
+        const auto tracker = Tracker();
+        Load(*tracker, memo_);
+        Settled();
+        const int updates = storage_->Updates();
+        for (int i = 1; i <= 20; ++i)
+            Jump(10 * i);
+        Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
+        Settled();
+        QCOMPARE(storage_->Updates(), updates + 1);
+        QCOMPARE(Written(memo_), 200.0);
+    }
+
+    // Where playback stands is kept, not where the next start waits a backstep earlier: opening
+    // files in turn without playing, or pausing and leaving, never moves the kept position.
+    void keptPositionDoesNotCreepBack() {
+        options_.backstepSeconds = 2;
+        const QString other = dir_->filePath("other.wav");
+        Write(other, "x");
+        ActionTable table({player_, [] { return 4; }, [] { return 4; }, {}, {}, {}, {}});
+        BackstepOnPause backstepper(player_, table, [this] { return options_.backstepSeconds; });
+        const auto tracker = Tracker();
+        connect(&backstepper, &BackstepOnPause::SteppedBack, tracker.get(),
+                &SessionTracker::SteppedBack);
+        store_->KeepPosition(*FileKey::Of(memo_), 16.86);
+        for (int i = 0; i < 2; ++i) {
+            player_.commands.clear();
+            Load(*tracker, memo_);
+            QCOMPARE(player_.commands, QStringList{"SetCurrentPosition 14.86"});
+            Jump(14.86);
+            Load(*tracker, other);
+            QCOMPARE(Kept(memo_), 16.86);
+        }
+
+        Load(*tracker, memo_);
+        Jump(14.86);
+        player_.playState = MediaPlayerControl::Playing;
+        Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Playing);
+        player_.position = 40;
+        player_.playState = MediaPlayerControl::Paused;
+        Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
+        QCOMPARE(player_.position, 38.0);
+        Jump(38);
+        QCOMPARE(Kept(memo_), 40.0);
+        player_.commands.clear();
+        Load(*tracker, other);
+        Load(*tracker, memo_);
+        QCOMPARE(player_.commands, QStringList{"SetCurrentPosition 38"});
+
+        // A jump away from where playback waits is kept as it is.
+        Jump(30);
+        QCOMPARE(Kept(memo_), 30.0);
+    }
+
+    // A file loaded before the state is read resumes once it is, unless the typist has moved.
+    void resumesOnceTheStateIsRead_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("not moved") << false;
+        QTest::newRow("moved meanwhile") << true;
+    }
+    void resumesOnceTheStateIsRead() {
+        QFETCH(bool, moved);
+        SessionState kept;
+        kept.KeepPosition(*FileKey::Of(memo_), 100);
+        auto storage = std::make_unique<FakeStateStorage>();
+        storage->Hold(kept);
+        storage->Close();
+        FakeStateStorage* slow = storage.get();
+        store_ = std::make_unique<StateStore>(std::move(storage));
+        storage_ = slow;
+        const auto tracker = Tracker();
+        Load(*tracker, memo_);
+        if (moved)
+            Jump(50);
+        QVERIFY(player_.commands.isEmpty());
+        QSignalSpy ready(store_.get(), &StateStore::Ready);
+        slow->Open();
+        QVERIFY(ready.wait());
+        QCOMPARE(player_.commands, moved ? QStringList{} : QStringList{"SetCurrentPosition 100"});
+    }
+
     // Leaving a file for another keeps where the first stood, not the second's start.
     void openingAnotherKeepsTheFirst() {
         const QString other = dir_->filePath("other.wav");
@@ -126,9 +235,10 @@ private Q_SLOTS:
         Load(*tracker, memo_);
         player_.position = 50;
         tracker->NameOpened(other);
-        player_.position = 0;
-        Q_EMIT player_.PositionChanged(50, 0);
+        Jump(0);
         QCOMPARE(Kept(memo_), 50.0);
+        Settled();
+        QCOMPARE(Written(memo_), 50.0);
     }
 
     void keptWhilePlaying() {
@@ -140,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(timer->isActive());
         player_.position = 33;
         QMetaObject::invokeMethod(timer, "timeout");
-        QCOMPARE(Kept(memo_), 33.0);
+        Settled();
+        QCOMPARE(Written(memo_), 33.0);
         Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Stopped);
         QVERIFY(!timer->isActive());
     }
@@ -153,18 +264,22 @@ private Q_SLOTS:
             player_.position = 100;
             Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
         }
-        QCOMPARE(Kept(memo_), std::nullopt);
-        QCOMPARE(file_->Read().Recent(), QStringList{QFileInfo(memo_).canonicalFilePath()});
+        Settled();
+        QCOMPARE(Written(memo_), std::nullopt);
+        QCOMPARE(storage_->Held().Recent(), QStringList{QFileInfo(memo_).canonicalFilePath()});
     }
 
-    // Names that loaded go first; a name that failed to open leaves the list.
+    // Names that loaded go first; a name that failed to open leaves the list. They are served
+    // from memory, whatever the storage does meanwhile.
     void recentNames() {
         const auto tracker = Tracker();
         const QString address = "https://host/dictation.mp3";
         Load(*tracker, memo_);
         Load(*tracker, address);
-        Load(*tracker, dir_->filePath("state/../memo.wav"));
+        QVERIFY(QDir().mkpath(dir_->filePath("sub")));
+        Load(*tracker, dir_->filePath("sub/../memo.wav"));
         const QString canonical = QFileInfo(memo_).canonicalFilePath();
+        storage_->Close();
         QCOMPARE(tracker->RecentNames(), (QStringList{canonical, address}));
         tracker->NameOpened(address);
         tracker->OpenFailed();
@@ -175,6 +290,9 @@ private Q_SLOTS:
         // A password never reaches the state file.
         Load(*tracker, "https://ann:secret@host/private.mp3");
         QCOMPARE(tracker->RecentNames().first(), QStringLiteral("https://ann@host/private.mp3"));
+        storage_->Open();
+        Settled();
+        QCOMPARE(storage_->Held().Recent(), tracker->RecentNames());
     }
 };
 
