@@ -78,6 +78,12 @@ void EvdevDecoder::Decode(quint16 type, quint16 code, qint32 value, Output& outp
         QList<quint16>& keyCodes = keyCodes_[Index(*pedal)];
         if (!keyCodes.contains(code))
             keyCodes << code;
+        // A device reports a few keys a frame; a frame that never ends is not a device's.
+        if (frame_.size() >= MaxFrameChanges) {
+            garbage_ = true;
+            frame_.clear();
+            return;
+        }
         frame_ << Change{*pedal, value == KeyDown};
     }
 }

@@ -16,8 +16,8 @@
 // SYN_REPORT, in order; a frame that never ends takes no effect. Auto-repeat (value 2) is
 // ignored. After SYN_DROPPED everything up to the next SYN_REPORT is dropped and the caller is
 // asked to read the device's key state (Resync). Records that cannot be input events (an unknown
-// type, a key value other than 0, 1 or 2, a key code beyond KEY_MAX, an unknown SYN code) make
-// the stream garbage: nothing more is decoded.
+// type, a key value other than 0, 1 or 2, a key code beyond KEY_MAX, an unknown SYN code, more
+// than MaxFrameChanges key reports in one frame) make the stream garbage: nothing more is decoded.
 class EvdevDecoder {
 public:
     struct Change {
@@ -34,6 +34,8 @@ public:
         // The bytes are not an evdev stream; nothing after them was decoded.
         bool garbage = false;
     };
+
+    static constexpr qsizetype MaxFrameChanges = 48;
 
     explicit EvdevDecoder(ButtonMap map);
 

@@ -94,6 +94,11 @@ public:
     // a number. The engine keeps it across loads.
     void SetRate(double rate) override;
 
+    // The options' volume; writing it applies it at once (also to an engine still starting) and
+    // shows it in the options dialog, without storing it.
+    int Volume() const override;
+    void SetVolume(int percent) override;
+
     // Stopped when nothing is open, after loading, after the stop button and at the end; Paused
     // after Pause(); Playing while playing.
     int PlayState() const override;

@@ -1,10 +1,12 @@
 // The audio output: the options dialog that chooses it and sets the volume, and the check that
 // the engine really plays into a sound device.
 #include "MediaPlayer.h"
+
 #include "MediaPlayerInternals.h"
 #include "MpvNames.h"
 #include "PlayerOptionsDialog.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace MediaPlayerInternals;
@@ -54,6 +56,16 @@ void MediaPlayer::ShowAudioOutputs(const mpv_event& event) {
             outputs.append({name, description});
     }
     m_optionsDialog->SetAudioOutputs(outputs);
+}
+
+int MediaPlayer::Volume() const {
+    return m_options.volume;
+}
+
+void MediaPlayer::SetVolume(int percent) {
+    m_options.volume = std::clamp(percent, PlayerOptions::MinVolume, PlayerOptions::MaxVolume);
+    if (m_engine)
+        SetNumber(MpvNames::Property::Volume, m_options.volume);
 }
 
 void MediaPlayer::ApplyOptions(const PlayerOptions& options) {

@@ -33,6 +33,11 @@ public:
     // Speed factor, 1.0 = normal; the pitch is kept.
     virtual void SetRate(double rate) = 0;
 
+    // Loudness in percent of the recording's own, 0 to 100, as the options dialog sets it.
+    // Writing applies it at once for this run; the options dialog stores it.
+    virtual int Volume() const = 0;
+    virtual void SetVolume(int percent) = 0;
+
     virtual int PlayState() const = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;

@@ -3,6 +3,8 @@
 #include "mod_RegistryAPI.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 PlayerOptions PlayerOptions::Load() {
     using namespace mod_RegistryAPI;
@@ -18,11 +20,9 @@ PlayerOptions PlayerOptions::Load() {
 
 bool PlayerOptions::Save() const {
     using namespace mod_RegistryAPI;
-    const bool volumeSaved =
-        SaveSettingValue(ApplicationName, SectionName, VolumeKey, QString::number(volume));
-    const bool outputSaved =
-        SaveSettingValue(ApplicationName, SectionName, AudioOutputKey, audioOutput);
-    return volumeSaved && outputSaved;
+    return SaveSettingValues(ApplicationName, SectionName,
+                             {{VolumeKey, QString::number(volume)},
+                              {AudioOutputKey, audioOutput}});
 }
 
 bool PlayerOptions::IsValidVolume(const QString& text) {
@@ -32,16 +32,38 @@ bool PlayerOptions::IsValidVolume(const QString& text) {
 }
 
 bool PlayerOptions::IsValidAudioOutput(const QString& text) {
-    // Only outputs that play to a sound device: others (such as "pcm") write files, and a
-    // hand-edited setting must not make the player write into the working folder.
-    static const QStringList deviceDrivers{
-        QStringLiteral("pulse"), QStringLiteral("pipewire"), QStringLiteral("alsa"),
-        QStringLiteral("jack"),  QStringLiteral("sdl"),      QStringLiteral("openal"),
-        QStringLiteral("oss"),   QStringLiteral("sndio")};
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A([A-Za-z0-9_-]+)(/[^\\x00-\\x1f\\x7f]+)?\\z"));
+    // Only outputs that play to a sound device, each with a device name of the forms its driver
+    // lists: others (the "pcm" output, ALSA's file and pipe plugins) write files or run commands,
+    // and a hand-edited setting must do neither.
+    struct Driver {
+        QString name;
+        QRegularExpression device;
+    };
+    static const QRegularExpression serverNode(QStringLiteral("\\A[A-Za-z0-9_.:@+-]+\\z"));
+    static const QRegularExpression spokenName(
+        QStringLiteral("\\A[A-Za-z0-9 _.,:()#@+\\[\\]-]+\\z"));
+    static const std::vector<Driver> drivers{
+        {QStringLiteral("alsa"),
+         QRegularExpression(QStringLiteral(
+             "\\A(default|sysdefault|hw|plughw|front|rear|center_lfe|side|surround2[01]|"
+             "surround4[01]|surround5[01]|surround71|iec958|spdif|hdmi|dmix|dsnoop|usbstream|"
+             "pulse|pipewire|jack|null)(:[A-Za-z0-9_.,=-]+)?\\z"))},
+        {QStringLiteral("pulse"), serverNode},
+        {QStringLiteral("pipewire"), serverNode},
+        {QStringLiteral("jack"), serverNode},
+        {QStringLiteral("sdl"), spokenName},
+        {QStringLiteral("openal"), spokenName},
+        {QStringLiteral("oss"), QRegularExpression(QStringLiteral("\\A/dev/(dsp|adsp|audio)[0-9]*\\z"))},
+        {QStringLiteral("sndio"), QRegularExpression(QStringLiteral("\\A(default|r?snd/[0-9]+)\\z"))},
+    };
     if (text == AutoOutput || text == NullOutput)
         return true;
-    const QRegularExpressionMatch match = pattern.match(text);
-    return text.size() <= 256 && match.hasMatch() && deviceDrivers.contains(match.captured(1));
+    if (text.size() > 256)
+        return false;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    const QString driverName = slash < 0 ? text : text.left(slash);
+    const auto driver = std::find_if(drivers.cbegin(), drivers.cend(),
+                                     [&driverName](const Driver& d) { return d.name == driverName; });
+    return driver != drivers.cend() &&
+           (slash < 0 || driver->device.match(text.mid(slash + 1)).hasMatch());
 }

@@ -28,7 +28,8 @@ struct PlayerOptions {
     // Whole number text within MinVolume..MaxVolume.
     static bool IsValidVolume(const QString& text);
     // "auto", "null", or the name of an output that plays to a sound device (pulse, pipewire,
-    // alsa, jack, sdl, openal, oss, sndio), optionally followed by '/' and a device name of
-    // printable characters; at most 256 characters.
+    // alsa, jack, sdl, openal, oss, sndio), optionally followed by '/' and a device name of the
+    // forms that driver lists (ALSA: a sound device's PCM such as default, hw:0,0,
+    // plughw:CARD=PCH,DEV=0; never its file or pipe plugins); at most 256 characters.
     static bool IsValidAudioOutput(const QString& text);
 };

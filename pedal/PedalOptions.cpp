@@ -20,11 +20,6 @@ QString Stored(const QString& key) {
     return GetSettingValue(ApplicationName, SectionName, key, {});
 }
 
-bool Store(const QString& key, const QString& value) {
-    using namespace mod_RegistryAPI;
-    return SaveSettingValue(ApplicationName, SectionName, key, value);
-}
-
 } // namespace
 
 PedalOptions PedalOptions::Load() {
@@ -50,12 +45,14 @@ PedalOptions PedalOptions::Load() {
 }
 
 bool PedalOptions::Save() const {
-    bool saved = true;
+    QList<QPair<QString, QString>> values;
     for (std::size_t i = 0; i < actions.size(); ++i)
-        saved = Store(ActionKeys()[i], ActionId(actions[i])) && saved;
-    saved = Store(RepeatKey, QString::number(repeatMs)) && saved;
-    saved = Store(BackstepKey, QLocale::c().toString(backstepSeconds)) && saved;
-    return Store(DeviceKey, devicePath) && saved;
+        values.append({ActionKeys()[i], ActionId(actions[i])});
+    values.append({RepeatKey, QString::number(repeatMs)});
+    values.append({BackstepKey, QLocale::c().toString(backstepSeconds)});
+    values.append({DeviceKey, devicePath});
+    using namespace mod_RegistryAPI;
+    return SaveSettingValues(ApplicationName, SectionName, values);
 }
 
 QList<PedalOptions::Action> PedalOptions::Actions() {

@@ -12,6 +12,7 @@ public:
     double position = 0;
     double duration = 0;
     double rate = 1;
+    int volume = 100;
     int playState = Stopped;
     QStringList commands;
 
@@ -29,6 +30,11 @@ public:
     void SetRate(double newRate) override {
         rate = newRate;
         commands << QStringLiteral("SetRate ") + QString::number(newRate);
+    }
+    int Volume() const override { return volume; }
+    void SetVolume(int percent) override {
+        volume = percent;
+        commands << QStringLiteral("SetVolume ") + QString::number(percent);
     }
     int PlayState() const override { return playState; }
     void Play() override { commands << QStringLiteral("Play"); }

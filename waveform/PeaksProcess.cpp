@@ -8,19 +8,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
-// Partial peaks beyond 100 hours are left for the finished file.
-constexpr qint64 MaxPartialBuckets = 100LL * 3600 * 100;
-
-constexpr int EndWaitMs = 2000;
+// What a killed program had begun to write: its temporary files beside the cache file.
+void RemovePartialFiles(const QString& datFile) {
+    const QFileInfo dat(datFile);
+    for (const QString& partial :
+         QDir(dat.path())
+             .entryList({QLatin1Char('.') + dat.fileName() + QStringLiteral(".*")},
+                        QDir::Files | QDir::Hidden))
+        QFile::remove(dat.path() + QLatin1Char('/') + partial);
+}
 
 // The cache file's name for the file as it is now; empty when the file cannot be looked at.
 QString CacheName(const QString& fileName, QString& cause) {
@@ -45,8 +53,14 @@ PeaksProcess::PeaksProcess(const QString& program, QObject* parent, qint64 cache
     : PeaksSource(parent), program_(program), cacheBytes_(cacheBytes) {
 }
 
+// The program is killed and waited for (it ends at once), so that nothing it wrote is left.
 PeaksProcess::~PeaksProcess() {
-    Stop();
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    process_->kill();
+    process_->waitForFinished();
+    RemovePartialFiles(datFile_);
 }
 
 QString PeaksProcess::CacheFolder() {
@@ -63,22 +77,32 @@ void PeaksProcess::Request(const QString& fileName) {
     if (name.isEmpty())
         return FailLater(cause);
     datFile_ = CacheFolder() + QLatin1Char('/') + name;
-    if (QFileInfo::exists(datFile_)) {
+    if (!QFileInfo::exists(datFile_))
+        return Start(fileName);
+    // Read off the GUI thread: a cache file may be long, or made to be.
+    auto* reading = new QFutureWatcher<std::optional<WaveformPeaks>>(this);
+    connect(reading, &QFutureWatcherBase::finished, this,
+            [this, reading, fileName, generation = generation_] {
+                reading->deleteLater();
+                if (generation != generation_)
+                    return;
+                if (const std::optional<WaveformPeaks>& peaks = reading->result()) {
+                    // Used now: the last to go when the cache is trimmed.
+                    QFile(datFile_).setFileTime(QDateTime::currentDateTime(),
+                                                QFileDevice::FileModificationTime);
+                    return Q_EMIT Ready(*peaks);
+                }
+                // Damaged, foreign or implausible: made again.
+                QFile::remove(datFile_);
+                Start(fileName);
+            });
+    reading->setFuture(QtConcurrent::run([datFile = datFile_] {
         QString damage;
-        if (std::optional<WaveformPeaks> peaks = WaveformPeaks::Read(datFile_, damage)) {
-            // Used now: the last to go when the cache is trimmed.
-            QFile(datFile_).setFileTime(QDateTime::currentDateTime(),
-                                        QFileDevice::FileModificationTime);
-            QTimer::singleShot(0, this,
-                               [this, peaks = std::move(*peaks), generation = generation_] {
-                                   if (generation == generation_)
-                                       Q_EMIT Ready(peaks);
-                               });
-            return;
-        }
-        // Damaged or foreign: made again.
-        QFile::remove(datFile_);
-    }
+        return WaveformPeaks::Read(datFile, damage);
+    }));
+}
+
+void PeaksProcess::Start(const QString& fileName) {
     if (!QDir().mkpath(CacheFolder()))
         return FailLater(tr("the folder %1 cannot be created").arg(CacheFolder()));
     process_ = new QProcess(this);
@@ -99,18 +123,16 @@ void PeaksProcess::Request(const QString& fileName) {
 void PeaksProcess::Stop() {
     if (!process_)
         return;
-    QProcess* process = process_;
+    // Not waited for: the program is killed, and what it had begun to write goes once it has
+    // ended, unless a new request for the same file has begun writing there meanwhile.
+    QProcess* process = std::exchange(process_, nullptr);
     process->disconnect(this);
+    connect(process, &QProcess::finished, this, [this, process, datFile = datFile_] {
+        process->deleteLater();
+        if (!(process_ && datFile_ == datFile))
+            RemovePartialFiles(datFile);
+    });
     process->kill();
-    process->waitForFinished(EndWaitMs);
-    delete process;
-    // What the killed program had begun to write: its temporary files beside the cache file.
-    const QFileInfo dat(datFile_);
-    for (const QString& partial :
-         QDir(dat.path())
-             .entryList({QLatin1Char('.') + dat.fileName() + QStringLiteral(".*")},
-                        QDir::Files | QDir::Hidden))
-        QFile::remove(dat.path() + QLatin1Char('/') + partial);
 }
 
 void PeaksProcess::ReadProgress() {
@@ -138,7 +160,7 @@ bool PeaksProcess::TakePartial(const QByteArray& line) {
     const qint64 first = parts[3].toLongLong(&ok[2]);
     const qint64 count = parts[4].size() / 8;
     if (!ok[0] || !ok[1] || !ok[2] || rate <= 0 || samplesPerPixel <= 0 || first < 0 ||
-        first + count > MaxPartialBuckets)
+        first + count > WaveformPeaks::MaxBuckets)
         return false;
     partial_.sampleRate = rate;
     partial_.samplesPerPixel = samplesPerPixel;

@@ -28,6 +28,8 @@ public:
     static QString CacheFolder();
 
 private:
+    // Runs the program for fileName, writing datFile_.
+    void Start(const QString& fileName);
     void Stop();
     // Reads the program's output lines: shares read ("0.42") and partial peaks.
     void ReadProgress();

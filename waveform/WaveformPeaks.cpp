@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -43,7 +44,8 @@ std::optional<WaveformPeaks> WaveformPeaks::Read(const QString& path, QString& c
     const quint32 buckets = Field<quint32>(header.data(), 16);
     if (Field<qint32>(header.data(), 0) != Version || Field<quint32>(header.data(), 4) != 0 ||
         Field<qint32>(header.data(), 20) != 1 || peaks.sampleRate <= 0 ||
-        peaks.sampleRate > MaxSampleRate || peaks.samplesPerPixel <= 0 ||
+        peaks.sampleRate > MaxSampleRate ||
+        peaks.samplesPerPixel != std::max(1, peaks.sampleRate / 100) || buckets > MaxBuckets ||
         file.size() != qint64(HeaderBytes) + 4 * qint64(buckets))
         return foreign();
     std::vector<char> body(4 * std::size_t(buckets));

@@ -89,6 +89,13 @@ private Q_SLOTS:
                                                       VecButton(1, true)}
                                  << QStringList{"+Middle", "-Middle"} << "not pedal input"
                                  << "";
+        // Key records without an end of frame would otherwise be kept without limit.
+        QByteArray endless;
+        for (int i = 0; i < 1000; ++i)
+            endless += Key(BTN_0, i % 2);
+        QTest::newRow("frame that never ends")
+            << QList<QByteArray>{VecButton(2, true) + endless + Sync() + VecButton(1, true)}
+            << QStringList{"+Middle", "-Middle"} << "not pedal input" << "";
         QTest::newRow("unknown buttons said once")
             << QList<QByteArray>{Key(KEY_Z, 1) + Sync() + VecButton(1, true) + Key(KEY_Z, 0) +
                                  Sync()}

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "FileReplacements.h"
 #include "PcmWave.h"
 #include "MediaPlayer.h"
 #include "PlayerOptions.h"
@@ -546,7 +547,7 @@ void TestMediaPlayer::pitchKept() {
 }
 
 void TestMediaPlayer::missingAudioOutputIsNamed() {
-    Store(PlayerOptions::AudioOutputKey, "alsa/nosuchdevice");
+    Store(PlayerOptions::AudioOutputKey, "alsa/plughw:CARD=NoSuchCard,DEV=0");
     MediaPlayer player;
     QSignalSpy errors(&player, &MediaPlayerControl::Error);
     // The file itself is fine: it loads, and playing it says what is missing.
@@ -571,7 +572,10 @@ void TestMediaPlayer::missingAudioOutputIsNamed() {
     QTRY_VERIFY_WITH_TIMEOUT(outputs->count() > 2, WaitMs);
     outputs->setCurrentIndex(1);
     volume->setValue(40);
+    // Both values in one write of the settings file.
+    FileReplacements writes(m_dir.filePath(QStringLiteral("config/Corvane Software.conf")));
     dialog->accept();
+    QCOMPARE(writes.Count(), 1);
     QCOMPARE(Stored(PlayerOptions::AudioOutputKey), PlayerOptions::NullOutput);
     QCOMPARE(Stored(PlayerOptions::VolumeKey), QStringLiteral("40"));
 
@@ -609,6 +613,30 @@ void TestMediaPlayer::storedOptionsFallBack_data() {
                                  << "pcm" << 50 << "auto";
     QTest::newRow("file output with a name") << "50"
                                              << "pcm/audiodump.wav" << 50 << "auto";
+    QTest::newRow("a sound server's sink")
+        << "5"
+        << "pulse/alsa_output.pci-0000_00_1f.3.analog-stereo" << 5
+        << "pulse/alsa_output.pci-0000_00_1f.3.analog-stereo";
+    QTest::newRow("ALSA's default of a card") << "5"
+                                              << "alsa/sysdefault:CARD=PCH" << 5
+                                              << "alsa/sysdefault:CARD=PCH";
+    QTest::newRow("an OSS device") << "5"
+                                   << "oss//dev/dsp1" << 5 << "oss//dev/dsp1";
+    // ALSA's file plugin runs a pipe or writes raw audio to any path.
+    QTest::newRow("ALSA file plugin running a command")
+        << "5"
+        << "alsa/file:'|touch /tmp/x'" << 5 << "auto";
+    QTest::newRow("ALSA file plugin writing a path")
+        << "5"
+        << "alsa/file:/home/typist/memo.raw" << 5 << "auto";
+    QTest::newRow("ALSA file plugin, bare name") << "5"
+                                                 << "alsa/file:out" << 5 << "auto";
+    QTest::newRow("ALSA pipe") << "5"
+                               << "alsa/pipe:cmd" << 5 << "auto";
+    QTest::newRow("quotes in a sink") << "5"
+                                      << "pulse/a'b" << 5 << "auto";
+    QTest::newRow("OSS writing a file") << "5"
+                                        << "oss//tmp/x" << 5 << "auto";
 }
 
 void TestMediaPlayer::storedOptionsFallBack() {

@@ -1,4 +1,5 @@
 #include "FakeFootPedal.h"
+#include "FileReplacements.h"
 #include "PedalOptions.h"
 #include "frmFootPedal.h"
 #include "mod_RegistryAPI.h"
@@ -122,7 +123,10 @@ private Q_SLOTS:
         QCOMPARE(GetSettingValue(ApplicationName, SectionName, PedalOptions::RepeatKey, {}), "300");
 
         Control<QDoubleSpinBox>("spnBackstep")->setValue(1.5);
+        // All values in one write of the settings file: none is stored without the others.
+        FileReplacements writes(config_.filePath(QStringLiteral("Corvane Software.conf")));
         QTest::mouseClick(Control<QPushButton>("cmdOK"), Qt::LeftButton);
+        QCOMPARE(writes.Count(), 1);
         QTRY_VERIFY(dialog_.isNull());
         QCOMPARE(applied.size(), 2);
         const auto options = applied.at(1).at(0).value<PedalOptions>();

@@ -2,10 +2,13 @@
 #include "support/PcmWave.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 // The real auralis-peaks as a child process, with the cache in a temporary folder.
 namespace {
@@ -21,6 +24,12 @@ void WriteWave(const QString& path, quint32 seconds, bool sparse = false) {
         QVERIFY(file.resize(44 + qint64(dataBytes)));
     else
         file.write(QByteArray(qsizetype(dataBytes), '\x10'));
+}
+
+// A child process of this test's, ended or not, until the event loop has taken in its end.
+bool HasChildren() {
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(getpid()));
+    return children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty();
 }
 
 QStringList CacheContents() {
@@ -120,11 +129,53 @@ private Q_SLOTS:
         PeaksProcess source(QStringLiteral(PEAKS_PROGRAM));
         QSignalSpy progress(&source, &PeaksSource::Progress);
         QSignalSpy ready(&source, &PeaksSource::Ready);
+        QSignalSpy failed(&source, &PeaksSource::Failed);
         source.Request(wave);
         QVERIFY(progress.wait(WaitMs));
+        QVERIFY(HasChildren());
         source.Request({});
+        // The killed program's end, which the event loop takes in, tells nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!HasChildren(), WaitMs);
+        QCoreApplication::processEvents();
         QCOMPARE(CacheContents(), QStringList{});
         QVERIFY(ready.isEmpty());
+        QVERIFY(failed.isEmpty());
+    }
+
+    // A cache file whose header is consistent with its size but not with any dictation (billions
+    // of buckets, a sparse file), or with samples per bucket the program never writes, is not
+    // read into memory: it is made again from the audio.
+    void implausibleCacheFileIsMadeAgain_data() {
+        QTest::addColumn<quint32>("buckets");
+        QTest::addColumn<qint32>("samplesPerBucket");
+        QTest::newRow("4294967295 buckets") << quint32(4294967295u) << 80;
+        QTest::newRow("past 100 hours") << quint32(36000001) << 80;
+        QTest::newRow("samples per bucket of another tool") << quint32(200) << 256;
+    }
+    void implausibleCacheFileIsMadeAgain() {
+        QFETCH(quint32, buckets);
+        QFETCH(qint32, samplesPerBucket);
+        const QString wave = dir_.filePath(QStringLiteral("two.wav"));
+        WriteWave(wave, 2);
+        PeaksProcess source(QStringLiteral(PEAKS_PROGRAM));
+        QSignalSpy ready(&source, &PeaksSource::Ready);
+        source.Request(wave);
+        QVERIFY(ready.wait(WaitMs));
+        QFile crafted(PeaksProcess::CacheFolder() + QLatin1Char('/') + CacheContents().first());
+        QVERIFY(crafted.open(QIODevice::WriteOnly));
+        QByteArray header(24, '\0');
+        qToLittleEndian<qint32>(2, header.data());
+        qToLittleEndian<qint32>(8000, header.data() + 8);
+        qToLittleEndian<qint32>(samplesPerBucket, header.data() + 12);
+        qToLittleEndian<quint32>(buckets, header.data() + 16);
+        qToLittleEndian<qint32>(1, header.data() + 20);
+        crafted.write(header);
+        QVERIFY(crafted.resize(24 + 4 * qint64(buckets)));
+        crafted.close();
+        source.Request(wave);
+        QVERIFY(ready.wait(WaitMs));
+        QCOMPARE(ready.last().first().value<WaveformPeaks>().Buckets(), 200);
+        QCOMPARE(QFileInfo(crafted.fileName()).size(), 24 + 4 * 200);
     }
 
     // The least recently used peaks go first once the cache is over its limit.
