@@ -15,6 +15,17 @@ public:
         QString id;
         // The key in the desktop's accelerator text; empty when the entry has none.
         QString binding;
+        // The command line as stored.
+        QString command;
+        // It runs another program than this one (this program was moved or reinstalled since).
+        bool stale = false;
+    };
+
+    // One of this program's shortcuts whose key already runs an entry of the typist's own.
+    struct Clash {
+        DesktopShortcut shortcut;
+        // The name of the typist's entry.
+        QString theirs;
     };
 
     virtual ~CustomShortcutsStore() = default;
@@ -27,6 +38,8 @@ public:
     virtual QString Add(const QList<DesktopShortcut>& shortcuts) = 0;
     // This program's entries, as stored now.
     virtual QList<Entry> Ours() const = 0;
+    // The shortcuts among these whose key an entry of the typist's has, each once.
+    virtual QList<Clash> Clashes(const QList<DesktopShortcut>& shortcuts) const = 0;
     // Takes this program's entries out again; empty when done, else what went wrong.
     virtual QString Remove() = 0;
 };

@@ -1,5 +1,6 @@
 #include "DesktopKeys.h"
 
+#include "DesktopKeysBoxes.h"
 #include "DesktopSession.h"
 #include "GlobalShortcutsPortal.h"
 #include "GnomeShortcuts.h"
@@ -9,20 +10,22 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcessEnvironment>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
-DesktopKeys::Session DesktopKeys::Session::Of(const QProcessEnvironment& environment) {
+DesktopKeys::Session DesktopKeys::Session::Of(const QProcessEnvironment& environment,
+                                              const QString& platform) {
     Session session;
     session.wayland = DesktopSession::IsWayland(environment);
     const QStringList desktops =
         environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'));
     session.gnome = desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+    session.xwayland = session.wayland && platform == QStringLiteral("xcb");
     return session;
 }
 
@@ -32,7 +35,8 @@ namespace {
 DesktopKeys::Session ThisSession() {
     if (DesktopSession::IsTestPlatform())
         return {};
-    return DesktopKeys::Session::Of(QProcessEnvironment::systemEnvironment());
+    return DesktopKeys::Session::Of(QProcessEnvironment::systemEnvironment(),
+                                    QGuiApplication::platformName());
 }
 
 } // namespace
@@ -40,25 +44,24 @@ DesktopKeys::Session ThisSession() {
 DesktopKeys::DesktopKeys(QWidget* window)
     : DesktopKeys(ThisSession(), std::make_unique<GlobalShortcutsPortal>(),
                   std::make_unique<GnomeShortcuts>(QCoreApplication::applicationFilePath()),
-                  window) {
+                  QCoreApplication::applicationFilePath(), window) {
 }
 
 DesktopKeys::DesktopKeys(const Session& session, std::unique_ptr<GlobalShortcutsSource> portal,
-                         std::unique_ptr<CustomShortcutsStore> store, QWidget* window)
-    : session_(session), portal_(std::move(portal)), store_(std::move(store)), window_(window) {
+                         std::unique_ptr<CustomShortcutsStore> store, const QString& programPath,
+                         QWidget* window)
+    : session_(session), portal_(std::move(portal)), store_(std::move(store)),
+      programPath_(programPath), window_(window) {
     connect(portal_.get(), &GlobalShortcutsSource::Activated, this, &DesktopKeys::Action);
-    connect(portal_.get(), &GlobalShortcutsSource::Bound, this,
-            [this](const QMap<QString, QString>& triggers) {
-                triggers_ = triggers;
-                Q_EMIT StateChanged();
-            });
+    connect(portal_.get(), &GlobalShortcutsSource::Bound, this, &DesktopKeys::PortalBound);
     connect(portal_.get(), &GlobalShortcutsSource::Unavailable, this,
             &DesktopKeys::PortalUnavailable);
 }
 
 // The boxes belong to the window but show this object's state.
 DesktopKeys::~DesktopKeys() {
-    delete offer_;
+    delete box_;
+    delete clashes_;
     delete dialog_;
 }
 
@@ -83,6 +86,23 @@ void DesktopKeys::Begin() {
         portal_->Bind(shortcuts_);
 }
 
+void DesktopKeys::PortalBound(const QMap<QString, QString>& triggers) {
+    triggers_ = triggers;
+    QStringList missing;
+    for (const DesktopShortcut& shortcut : std::as_const(shortcuts_))
+        if (!triggers.contains(shortcut.id))
+            missing << shortcut.description;
+    // A portal may answer "done" and bind nothing: that is no portal for the typist.
+    if (!shortcuts_.isEmpty() && missing.size() == shortcuts_.size()) {
+        PortalUnavailable(tr("The desktop bound none of the keys."));
+        return;
+    }
+    Q_EMIT StateChanged();
+    if (!missing.isEmpty())
+        TellOnce(tr("The desktop did not bind the keys of %1. %2")
+                     .arg(QLocale().createSeparatedList(missing), WhereKeysWork(false)));
+}
+
 void DesktopKeys::PortalUnavailable(const QString& reason) {
     portalProblem_ = reason;
     Q_EMIT StateChanged();
@@ -91,14 +111,18 @@ void DesktopKeys::PortalUnavailable(const QString& reason) {
             OfferGnome();
         return;
     }
-    if (!Offered()) {
-        RememberOffered();
-        Q_EMIT Notice(tr("On this desktop the keys reach Auralis 2000 only while its window is "
-                         "active. To use them while you type in another program, give keys of "
-                         "your desktop these commands: %1. Features > Keys on This Desktop shows "
-                         "them again.")
-                          .arg(CommandList()));
-    }
+    TellOnce(reason + QLatin1Char(' ') + WhereKeysWork(true) + QLatin1Char(' ') +
+             tr("Keys on This Desktop shows the commands to give keys of your desktop."));
+}
+
+QString DesktopKeys::WhereKeysWork(bool all) const {
+    if (session_.xwayland)
+        return all ? tr("Auralis 2000's keys work only while it or another X11 program is in "
+                        "front, not in Wayland programs.")
+                   : tr("Those keys work only while Auralis 2000 or another X11 program is in "
+                        "front, not in Wayland programs.");
+    return all ? tr("Auralis 2000's keys work only while its window is active.")
+               : tr("Those keys work only while Auralis 2000's window is active.");
 }
 
 bool DesktopKeys::Offered() const {
@@ -113,6 +137,13 @@ void DesktopKeys::RememberOffered() {
                                       QStringLiteral("1"));
 }
 
+void DesktopKeys::TellOnce(const QString& text) {
+    if (Offered())
+        return;
+    RememberOffered();
+    box_ = DesktopKeysBoxes::Notice(window_, text, [this] { ShowDialog(); });
+}
+
 void DesktopKeys::OfferGnome() {
     QStringList keys;
     for (const DesktopShortcut& shortcut : std::as_const(shortcuts_))
@@ -120,35 +151,24 @@ void DesktopKeys::OfferGnome() {
             keys << tr("%1 for %2")
                         .arg(QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText),
                              shortcut.description);
-    offer_ = new QMessageBox(
-        QMessageBox::Question, tr("Keys on This Desktop"),
-        tr("This desktop does not hand keys to programs, so Auralis 2000's keys work only while "
-           "its window is active. Shall Auralis 2000 add GNOME keyboard shortcuts that run its "
-           "commands (%1)? You can remove them again with Features > Keys on This Desktop.")
-            .arg(QLocale().createSeparatedList(keys)),
-        QMessageBox::Yes | QMessageBox::No, window_);
-    offer_->setObjectName(QStringLiteral("msgDesktopKeysOffer"));
-    offer_->setAttribute(Qt::WA_DeleteOnClose);
-    offer_->setWindowModality(Qt::NonModal);
-    connect(offer_, &QMessageBox::finished, this, [this](int answer) {
+    const QString text =
+        portalProblem_ + QLatin1Char(' ') + WhereKeysWork(true) + QLatin1Char(' ') +
+        tr("Shall Auralis 2000 add GNOME keyboard shortcuts that run its commands (%1)? You can "
+           "remove them again with Features > Keys on This Desktop.")
+            .arg(QLocale().createSeparatedList(keys));
+    box_ = DesktopKeysBoxes::OfferGnome(window_, text, [this](bool yes) {
         RememberOffered();
-        if (answer != QMessageBox::Yes)
+        if (!yes)
             return;
-        if (const QString problem = AddGnome(); !problem.isEmpty())
-            Q_EMIT Notice(tr("The GNOME shortcuts could not be added: %1").arg(problem));
-        else
-            Q_EMIT Notice(tr("GNOME now runs Auralis 2000's keys in every program. You can change "
-                             "them in GNOME's Settings, under Keyboard > Custom Shortcuts."));
+        AddGnome(window_, [this](const QString& problem) {
+            if (!problem.isEmpty())
+                Q_EMIT Notice(tr("The GNOME shortcuts could not be added: %1").arg(problem));
+            else
+                Q_EMIT Notice(tr("GNOME now runs Auralis 2000's keys in every program. You can "
+                                 "change them in GNOME's Settings, under Keyboard > Custom "
+                                 "Shortcuts."));
+        });
     });
-    offer_->show();
-}
-
-QString DesktopKeys::CommandList() const {
-    QStringList commands;
-    for (const DesktopShortcut& shortcut : shortcuts_)
-        commands << QStringLiteral("Auralis2000 --command %1 (%2)")
-                        .arg(shortcut.id, shortcut.description);
-    return commands.join(QStringLiteral("; "));
 }
 
 void DesktopKeys::ShowDialog() {
@@ -159,6 +179,10 @@ void DesktopKeys::ShowDialog() {
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+QString DesktopKeys::CommandLine(const QString& id) const {
+    return GnomeShortcuts::CommandLine(programPath_, id);
 }
 
 bool DesktopKeys::HasGnomeStore() const {
@@ -173,8 +197,26 @@ QList<CustomShortcutsStore::Entry> DesktopKeys::GnomeEntries() const {
     return HasGnomeStore() ? store_->Ours() : QList<CustomShortcutsStore::Entry>();
 }
 
-QString DesktopKeys::AddGnome() {
-    const QString problem = store_->Add(shortcuts_);
+void DesktopKeys::AddGnome(QWidget* parent, const std::function<void(const QString&)>& done) {
+    const QList<CustomShortcutsStore::Clash> clashes = store_->Clashes(shortcuts_);
+    if (clashes.isEmpty()) {
+        done(StoreGnome(shortcuts_));
+        return;
+    }
+    delete clashes_;
+    clashes_ = DesktopKeysBoxes::AskAboutClashes(parent, clashes, [this, clashes, done](bool keep) {
+        QList<DesktopShortcut> shortcuts = shortcuts_;
+        if (!keep)
+            for (DesktopShortcut& shortcut : shortcuts)
+                for (const CustomShortcutsStore::Clash& clash : clashes)
+                    if (clash.shortcut.id == shortcut.id)
+                        shortcut.preferred = {};
+        done(StoreGnome(shortcuts));
+    });
+}
+
+QString DesktopKeys::StoreGnome(const QList<DesktopShortcut>& shortcuts) {
+    const QString problem = store_->Add(shortcuts);
     Q_EMIT StateChanged();
     return problem;
 }

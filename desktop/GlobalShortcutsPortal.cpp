@@ -64,6 +64,18 @@ QString SessionHandle(const QVariantMap& results) {
     return {};
 }
 
+QVariant PortalShortcuts(const QList<DesktopShortcut>& shortcuts) {
+    QList<PortalShortcut> list;
+    for (const DesktopShortcut& shortcut : shortcuts) {
+        QVariantMap properties{{QStringLiteral("description"), shortcut.description}};
+        const QString trigger = ShortcutText::PortalTrigger(shortcut.preferred);
+        if (!trigger.isEmpty())
+            properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        list << PortalShortcut{shortcut.id, properties};
+    }
+    return QVariant::fromValue(list);
+}
+
 QMap<QString, QString> Triggers(const QVariantMap& results, const QStringList& ids) {
     QMap<QString, QString> triggers;
     const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
@@ -118,19 +130,25 @@ void GlobalShortcutsPortal::Bind(const QList<DesktopShortcut>& shortcuts) {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isError())
-            Fail(tr("The desktop has no portal for global shortcuts (%1).")
-                     .arg(reply.error().message()));
-        else if (reply.value().variant().toUInt() < 1)
+        if (reply.isError()) {
+            qCInfo(lcPortal) << "no GlobalShortcuts portal:" << reply.error().name()
+                             << reply.error().message();
+            Fail(tr("The desktop has no portal for global shortcuts."));
+        } else if (reply.value().variant().toUInt() < 1) {
             Fail(tr("The desktop's portal for global shortcuts is not usable."));
-        else
+        } else {
             CreateSession();
+        }
     });
 }
 
 void GlobalShortcutsPortal::CreateSession() {
     QDBusMessage call = PortalCall(QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::NewToken()}};
+    // The shortcuts go here as well as to BindShortcuts: KDE's portal (Plasma 5.27 with
+    // xdg-desktop-portal 1.16) registers only those it was given with the session and answers
+    // BindShortcuts with an empty list otherwise.
+    call << QVariantMap{{QStringLiteral("session_handle_token"), SessionToken},
+                        {QStringLiteral("shortcuts"), PortalShortcuts(shortcuts_)}};
     Ask(call, timeLimitMs_, [this](uint response, const QVariantMap& results) {
         session_ = SessionHandle(results);
         if (response != 0)
@@ -152,16 +170,8 @@ void GlobalShortcutsPortal::BindShortcuts() {
         Fail(tr("The desktop portal's key presses cannot be received."));
         return;
     }
-    QList<PortalShortcut> shortcuts;
-    for (const DesktopShortcut& shortcut : std::as_const(shortcuts_)) {
-        QVariantMap properties{{QStringLiteral("description"), shortcut.description}};
-        const QString trigger = ShortcutText::PortalTrigger(shortcut.preferred);
-        if (!trigger.isEmpty())
-            properties.insert(QStringLiteral("preferred_trigger"), trigger);
-        shortcuts << PortalShortcut{shortcut.id, properties};
-    }
     QDBusMessage call = PortalCall(QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
+    call << QVariant::fromValue(QDBusObjectPath(session_)) << PortalShortcuts(shortcuts_)
          << QString() << QVariantMap();
     Ask(call, bindTimeLimitMs_, [this](uint response, const QVariantMap& results) {
         if (response == 0)

@@ -22,6 +22,10 @@ public:
     static constexpr int DefaultTimeLimitMs = 5000;
     // How long binding may take: the desktop may show the typist a dialog for it.
     static constexpr int DefaultBindTimeLimitMs = 120000;
+    // The session's handle token, the same at every start: where the portal knows no app id (a
+    // program not run from a sandbox), KDE names the shortcuts' owner after it, and an owner of
+    // an earlier start keeps holding the keys; a new name at every start would get none.
+    static inline const QString SessionToken = QStringLiteral("auralis2000");
 
     // Cheap: the session bus is reached only once Bind is called.
     explicit GlobalShortcutsPortal(int timeLimitMs = DefaultTimeLimitMs,

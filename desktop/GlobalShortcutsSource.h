@@ -20,11 +20,13 @@ public:
     virtual void Bind(const QList<DesktopShortcut>& shortcuts) = 0;
 
 Q_SIGNALS:
-    // The desktop took the shortcuts: id -> the key as the desktop describes it (empty when it
-    // did not say, or the typist left the shortcut without a key).
+    // The desktop answered: id -> the key as the desktop describes it (empty when it did not
+    // say, or the typist left the shortcut without a key) for each shortcut it bound. A
+    // shortcut missing here was not bound; the map may be empty.
     void Bound(const QMap<QString, QString>& triggers);
     // The typist pressed the key of a bound shortcut: its id.
     void Activated(const QString& id);
     // The desktop cannot give these keys: no portal, an error, a refusal or no answer in time.
+    // reason is one sentence for the typist.
     void Unavailable(const QString& reason);
 };

@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -257,9 +258,69 @@ QList<CustomShortcutsStore::Entry> GnomeShortcuts::Ours() const {
         if (id.isEmpty())
             continue;
         const Settings entry = EntrySettings(path);
-        entries << Entry{id, ReadText(entry.get(), BindingKey)};
+        const QString command = ReadText(entry.get(), CommandKey);
+        entries << Entry{id, ReadText(entry.get(), BindingKey), command,
+                         command != CommandLine(programPath_, id)};
     }
     return entries;
+}
+
+QList<CustomShortcutsStore::Clash>
+GnomeShortcuts::Clashes(const QList<DesktopShortcut>& shortcuts) const {
+    QList<QPair<QString, QString>> theirs;
+    for (const QString& path : ReadList()) {
+        if (!IdOf(path).isEmpty())
+            continue;
+        const Settings entry = EntrySettings(path);
+        const QString binding = SameKeyText(ReadText(entry.get(), BindingKey));
+        if (!binding.isEmpty())
+            theirs << qMakePair(binding, ReadText(entry.get(), NameKey));
+    }
+    QList<Clash> clashes;
+    for (const DesktopShortcut& shortcut : shortcuts) {
+        const QString binding = SameKeyText(ShortcutText::GnomeAccelerator(shortcut.preferred));
+        const auto their = std::find_if(theirs.cbegin(), theirs.cend(), [&binding](const auto& t) {
+            return !binding.isEmpty() && t.first == binding;
+        });
+        if (their != theirs.cend())
+            clashes << Clash{shortcut, their->second};
+    }
+    return clashes;
+}
+
+QString GnomeShortcuts::SameKeyText(const QString& accelerator) {
+    // GNOME's names for each modifier, as GTK reads them (<Primary> is Control off a Mac).
+    static const QList<QPair<QString, QString>> modifiers{
+        {QStringLiteral("control"), QStringLiteral("<Control>")},
+        {QStringLiteral("ctrl"), QStringLiteral("<Control>")},
+        {QStringLiteral("ctl"), QStringLiteral("<Control>")},
+        {QStringLiteral("primary"), QStringLiteral("<Control>")},
+        {QStringLiteral("alt"), QStringLiteral("<Alt>")},
+        {QStringLiteral("mod1"), QStringLiteral("<Alt>")},
+        {QStringLiteral("shift"), QStringLiteral("<Shift>")},
+        {QStringLiteral("shft"), QStringLiteral("<Shift>")},
+        {QStringLiteral("super"), QStringLiteral("<Super>")},
+        {QStringLiteral("mod4"), QStringLiteral("<Super>")},
+        {QStringLiteral("meta"), QStringLiteral("<Meta>")},
+        {QStringLiteral("hyper"), QStringLiteral("<Hyper>")}};
+    static const QRegularExpression parts(QStringLiteral("\\A((?:<[^<>]*>)*)([^<>]*)\\z"));
+    static const QRegularExpression modifier(QStringLiteral("<([^<>]*)>"));
+    const QRegularExpressionMatch match = parts.match(accelerator.trimmed());
+    const QString key = match.captured(2).trimmed().toLower();
+    if (!match.hasMatch() || key.isEmpty() || key == QStringLiteral("disabled"))
+        return {};
+    QStringList names;
+    for (auto it = modifier.globalMatch(match.captured(1)); it.hasNext();) {
+        const QString name = it.next().captured(1).toLower();
+        const auto known = std::find_if(modifiers.cbegin(), modifiers.cend(),
+                                        [&name](const auto& m) { return m.first == name; });
+        const QString canonical =
+            known != modifiers.cend() ? known->second : QLatin1Char('<') + name + QLatin1Char('>');
+        if (!names.contains(canonical))
+            names << canonical;
+    }
+    names.sort();
+    return names.join(QString()) + key;
 }
 
 QString GnomeShortcuts::Remove() {

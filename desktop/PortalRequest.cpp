@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QRandomGenerator>
 
+Q_LOGGING_CATEGORY(lcPortal, "auralis.desktop.portal")
+
 namespace {
 
 constexpr char ResponseSignal[] = "Response";
@@ -60,7 +62,9 @@ void PortalRequest::Send() {
         if (finished_)
             return;
         if (reply.isError()) {
-            Fail(reply.error().message());
+            qCInfo(lcPortal) << call_.member() << "failed:" << reply.error().name()
+                             << reply.error().message();
+            Fail(tr("The desktop portal answered with an error."));
             return;
         }
         const QString path = reply.value().path();

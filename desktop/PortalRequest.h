@@ -2,10 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
+
+// What the portal said in its own words (D-Bus errors): for the log, never for the typist.
+Q_DECLARE_LOGGING_CATEGORY(lcPortal)
 
 // One call of a desktop portal method that answers through an org.freedesktop.portal.Request
 // object: the answer comes as that object's Response signal, before or after the method's reply.
@@ -33,6 +37,7 @@ public:
 Q_SIGNALS:
     // The portal's Response: 0 done, 1 cancelled by the typist, 2 ended otherwise.
     void Answered(uint response, const QVariantMap& results);
+    // reason: one sentence for the typist; the portal's own error goes to the log.
     void Failed(const QString& reason);
 
 private Q_SLOTS:

@@ -8,6 +8,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,12 +59,13 @@ void frmDesktopKeys::BuildControls() {
     layout->addWidget(lstKeys_);
     layout->addWidget(lblOutcome_);
     layout->addLayout(buttons);
-    resize(640, 400);
 
     connect(cmdAddGnome_, &QPushButton::clicked, this, [this] {
-        ShowOutcome(keys_.AddGnome(), tr("GNOME now runs these commands with their keys. You can "
-                                         "change the keys in GNOME's Settings, under Keyboard > "
-                                         "Custom Shortcuts."));
+        keys_.AddGnome(this, [this](const QString& problem) {
+            ShowOutcome(problem, tr("GNOME now runs these commands with their keys. You can "
+                                    "change the keys in GNOME's Settings, under Keyboard > Custom "
+                                    "Shortcuts."));
+        });
     });
     connect(cmdRemoveGnome_, &QPushButton::clicked, this, [this] {
         ShowOutcome(keys_.RemoveGnome(), tr("The GNOME shortcuts of Auralis 2000 are removed."));
@@ -71,45 +74,96 @@ void frmDesktopKeys::BuildControls() {
 }
 
 void frmDesktopKeys::ShowState() {
-    QMap<QString, QString> gnome;
-    for (const CustomShortcutsStore::Entry& entry : keys_.GnomeEntries())
-        gnome.insert(entry.id, entry.binding);
+    const DesktopKeys::Session& session = keys_.CurrentSession();
+    QMap<QString, CustomShortcutsStore::Entry> gnome;
+    bool stale = false;
+    for (const CustomShortcutsStore::Entry& entry : keys_.GnomeEntries()) {
+        gnome.insert(entry.id, entry);
+        stale = stale || entry.stale;
+    }
     const std::optional<QMap<QString, QString>>& portal = keys_.PortalTriggers();
+    const bool portalBinds = portal && !portal->isEmpty();
 
-    QString state;
-    if (!keys_.CurrentSession().wayland)
-        state = tr("On this X11 desktop Auralis 2000 catches its keys itself, in every program.");
-    else if (portal)
-        state = tr("The desktop hands these keys to Auralis 2000 in every program.");
+    QStringList state;
+    if (!session.wayland)
+        state << tr("On this X11 desktop Auralis 2000 catches its keys itself, in every program.");
+    else if (portalBinds && portal->size() >= keys_.Shortcuts().size())
+        state << tr("The desktop hands these keys to Auralis 2000 in every program.");
+    else if (portalBinds)
+        state << tr("The desktop hands the keys shown to Auralis 2000 in every program.")
+              << keys_.WhereKeysWork(false);
     else if (!gnome.isEmpty())
-        state = tr("GNOME runs Auralis 2000's commands with these keys in every program.");
+        state << tr("GNOME runs Auralis 2000's commands with these keys in every program.");
     else if (keys_.PortalProblem().isEmpty())
-        state = tr("Asking the desktop for the keys...");
+        state << tr("Asking the desktop for the keys...");
     else
-        state = tr("The keys reach Auralis 2000 only while its window is active (%1). To use "
-                   "them in every program, give keys of your desktop the commands below.")
-                    .arg(keys_.PortalProblem());
-    if (!gnome.isEmpty() && (!keys_.CurrentSession().wayland || portal))
-        state += QLatin1Char(' ') + tr("GNOME shortcuts of Auralis 2000 are present as well.");
-    lblState_->setText(state);
+        state << keys_.PortalProblem() << keys_.WhereKeysWork(true)
+              << tr("To use them in every program, give keys of your desktop the commands "
+                    "below.");
+    if (!gnome.isEmpty() && (!session.wayland || portalBinds))
+        state << tr("GNOME shortcuts of Auralis 2000 are present as well.");
+    if (stale)
+        state << (keys_.CanAddGnome()
+                      ? tr("GNOME shortcuts marked \"stale\" run Auralis 2000 from another place: "
+                           "Update GNOME Shortcuts makes them run this one.")
+                      : tr("GNOME shortcuts marked \"stale\" run Auralis 2000 from another "
+                           "place."));
+    lblState_->setText(state.join(QLatin1Char(' ')));
 
     lstKeys_->clear();
     for (const DesktopShortcut& shortcut : keys_.Shortcuts()) {
-        QString key = portal ? portal->value(shortcut.id) : gnome.value(shortcut.id);
-        // The program's own grabs take the keys it was given.
-        if (!keys_.CurrentSession().wayland &&
-            !ShortcutText::GnomeAccelerator(shortcut.preferred).isEmpty())
-            key = QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText);
-        auto* row = new QTreeWidgetItem(
-            lstKeys_, {shortcut.description, key,
-                       QStringLiteral("Auralis2000 --command %1").arg(shortcut.id)});
+        QString key;
+        QString command = keys_.CommandLine(shortcut.id);
+        const auto entry = gnome.constFind(shortcut.id);
+        if (!session.wayland) {
+            // The program's own grabs take the keys it was given.
+            if (!ShortcutText::GnomeAccelerator(shortcut.preferred).isEmpty())
+                key = QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText);
+        } else if (portal && portal->contains(shortcut.id)) {
+            key = portal->value(shortcut.id).isEmpty() ? tr("bound, no key")
+                                                       : portal->value(shortcut.id);
+        } else if (entry == gnome.constEnd() && portal) {
+            key = tr("not bound");
+        }
+        if (entry != gnome.constEnd()) {
+            command = entry->command;
+            if (key.isEmpty())
+                key = entry->binding.isEmpty() ? tr("no key") : entry->binding;
+            if (entry->stale)
+                key = tr("%1 (stale)").arg(key);
+        }
+        auto* row = new QTreeWidgetItem(lstKeys_, {shortcut.description, key, command});
         row->setData(0, Qt::UserRole, shortcut.id);
     }
+    FitToContents();
 
     cmdAddGnome_->setVisible(keys_.CanAddGnome());
     cmdAddGnome_->setText(gnome.isEmpty() ? tr("&Add GNOME Shortcuts")
                                           : tr("&Update GNOME Shortcuts"));
     cmdRemoveGnome_->setVisible(!gnome.isEmpty());
+}
+
+void frmDesktopKeys::FitToContents() {
+    // Every column whole: the commands carry the program's full path, and a place fixed in
+    // pixels cuts them where the fonts are large.
+    QHeaderView* header = lstKeys_->header();
+    const int frame = 2 * lstKeys_->frameWidth();
+    header->resizeSections(QHeaderView::ResizeToContents);
+    const int listWidth =
+        frame + header->length() + lstKeys_->verticalScrollBar()->sizeHint().width();
+    int listHeight = frame + header->sizeHint().height();
+    for (int row = 0; row < lstKeys_->topLevelItemCount(); ++row)
+        listHeight += lstKeys_->sizeHintForRow(row);
+
+    const QMargins margins = layout()->contentsMargins();
+    QSize wanted(listWidth + margins.left() + margins.right(), 0);
+    wanted.setHeight(layout()->totalHeightForWidth(wanted.width()) -
+                     lstKeys_->sizeHint().height() + listHeight);
+    if (isVisible())
+        wanted = wanted.expandedTo(size());
+    if (const QScreen* shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size());
+    resize(wanted);
 }
 
 void frmDesktopKeys::ShowOutcome(const QString& problem, const QString& done) {

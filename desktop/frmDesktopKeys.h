@@ -23,6 +23,8 @@ public:
 
 private:
     void BuildControls();
+    // Large enough to show the whole list where the screen has room; never smaller once shown.
+    void FitToContents();
     void ShowOutcome(const QString& problem, const QString& done);
 
     DesktopKeys& keys_;

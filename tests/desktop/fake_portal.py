@@ -4,6 +4,8 @@ GlobalShortcutsPortal on a private session bus.
 
 Usage: fake_portal.py MODE [HANDLE]
   MODE    bind    sessions and bindings succeed
+          kde     as KDE's portal on Plasma 5.27: BindShortcuts binds only the shortcuts that
+                  CreateSession's options named too, and answers an empty list otherwise
           error   CreateSession answers with a D-Bus error
           refuse  CreateSession's Response carries 2 (ended)
           silent  CreateSession returns its Request path and never answers
@@ -18,6 +20,7 @@ The control interface com.corvane.Auralis2000.FakePortal at /control has:
   Activate(s id)         emits Activated for the bound session
   ActivateForeign(s id)  emits Activated for another session
   Triggers() -> a{ss}    the preferred triggers of the last BindShortcuts, by id
+  SessionToken() -> s    the session_handle_token of the last CreateSession
 """
 
 import sys
@@ -76,6 +79,8 @@ class Portal(dbus.service.Object):
         self.mode = mode
         self.handle = handle
         self.session = None
+        self.session_token = ''
+        self.session_shortcuts = set()
         self.triggers = {}
 
     @dbus.service.method(PROPERTIES, in_signature='ss', out_signature='v',
@@ -95,6 +100,13 @@ class Portal(dbus.service.Object):
     def CreateSession(self, options, sender, message):
         require_signature(message, 'a{sv}')
         session_token = require_string(options, 'session_handle_token')
+        self.session_token = session_token
+        self.session_shortcuts = set()
+        if 'shortcuts' in options:
+            shortcuts = options['shortcuts']
+            if not isinstance(shortcuts, dbus.Array) or shortcuts.signature != '(sa{sv})':
+                raise invalid('option shortcuts is not a(sa{sv})')
+            self.session_shortcuts = {str(shortcut_id) for shortcut_id, _ in shortcuts}
         request = self.request(sender, options)
         if self.mode == 'error':
             raise dbus.exceptions.DBusException('sessions are switched off here',
@@ -123,6 +135,8 @@ class Portal(dbus.service.Object):
             if 'preferred_trigger' in properties:
                 trigger = require_string(properties, 'preferred_trigger')
             triggers[str(shortcut_id)] = trigger
+            if self.mode == 'kde' and str(shortcut_id) not in self.session_shortcuts:
+                continue
             bound.append(dbus.Struct(
                 (shortcut_id, dbus.Dictionary({'trigger_description': dbus.String(
                     'Press ' + trigger if trigger else '')}, signature='sv')),
@@ -163,6 +177,10 @@ class Control(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature='', out_signature='a{ss}')
     def Triggers(self):
         return dbus.Dictionary(self.portal.triggers, signature='ss')
+
+    @dbus.service.method(CONTROL, in_signature='', out_signature='s')
+    def SessionToken(self):
+        return self.portal.session_token
 
 
 def main():

@@ -86,15 +86,18 @@ QDBusMessage TestGlobalShortcutsPortal::CallFake(const QString& method,
 }
 
 void TestGlobalShortcutsPortal::bindsAndReportsActivations_data() {
+    QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("handle");
-    QTest::newRow("session handle as a string") << "string";
-    QTest::newRow("session handle as an object path") << "path";
+    QTest::newRow("session handle as a string") << "bind" << "string";
+    QTest::newRow("session handle as an object path") << "bind" << "path";
+    QTest::newRow("KDE: binds what the session named") << "kde" << "string";
 }
 
 // The whole way: version, session, binding with the preferred triggers, then a key press.
 void TestGlobalShortcutsPortal::bindsAndReportsActivations() {
+    QFETCH(QString, mode);
     QFETCH(QString, handle);
-    QVERIFY(StartFake({"bind", handle}));
+    QVERIFY(StartFake({mode, handle}));
 
     GlobalShortcutsPortal portal(TimeLimitMs, TimeLimitMs);
     QSignalSpy bound(&portal, &GlobalShortcutsSource::Bound);
@@ -111,6 +114,8 @@ void TestGlobalShortcutsPortal::bindsAndReportsActivations() {
     QCOMPARE(sent.value(), (Triggers{{"play-pause", "Pause"},
                                      {"rewind", "CTRL+ALT+space"},
                                      {"copy-timestamp", ""}}));
+    const QDBusReply<QString> token = CallFake(QStringLiteral("SessionToken"));
+    QCOMPARE(token.value(), GlobalShortcutsPortal::SessionToken);
 
     // Another session's key and an id never bound are not this program's.
     QVERIFY(CallFake(QStringLiteral("ActivateForeign"), {"rewind"}).errorName().isEmpty());
@@ -126,7 +131,7 @@ void TestGlobalShortcutsPortal::unavailable_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no portal") << "" << "no portal for global shortcuts";
-    QTest::newRow("error") << "error" << "sessions are switched off here";
+    QTest::newRow("error") << "error" << "answered with an error";
     QTest::newRow("refused") << "refuse" << "refused a session";
     QTest::newRow("no answer") << "silent" << "did not answer in time";
 }
@@ -145,8 +150,10 @@ void TestGlobalShortcutsPortal::unavailable() {
     portal.Bind(Shortcuts());
     QCOMPARE(unavailable.size(), 0);
     QVERIFY(unavailable.wait(WaitMs));
-    QVERIFY2(unavailable.at(0).at(0).toString().contains(reason),
-             qPrintable(unavailable.at(0).at(0).toString()));
+    const QString said = unavailable.at(0).at(0).toString();
+    QVERIFY2(said.contains(reason), qPrintable(said));
+    // The bus's and the portal's own words are for the log, not for the typist.
+    QVERIFY2(!said.contains("org.freedesktop") && !said.contains("switched off"), qPrintable(said));
     // A coarse timer may fire up to 5% early.
     if (mode == QLatin1String("silent"))
         QVERIFY(clock.elapsed() >= TimeLimitMs * 9 / 10);

@@ -81,6 +81,9 @@ private Q_SLOTS:
     void initTestCase();
     void keepsTheTypistsEntries();
     void commandRunsTheProgram();
+    void staleAndClashing();
+    void sameKeyText_data();
+    void sameKeyText();
     void unavailable();
 
 private:
@@ -165,6 +168,54 @@ void TestGnomeShortcuts::commandRunsTheProgram() {
     QVERIFY(arguments.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(arguments.readAll()),
              program + QStringLiteral("\n--command\nplay-pause\n"));
+}
+
+// An entry of ours left by the program at another place, and keys the typist's entry has.
+void TestGnomeShortcuts::staleAndClashing() {
+    if (qEnvironmentVariable("GSETTINGS_BACKEND") != QLatin1String("keyfile"))
+        QSKIP("needs GSETTINGS_BACKEND=keyfile");
+    AddTypistEntry();
+    {
+        const Settings typist = Entry(TypistPath);
+        g_settings_set_string(typist.get(), "binding", "<Primary><Alt>SPACE");
+    }
+    QCOMPARE(GnomeShortcuts(QStringLiteral("/old/Auralis2000")).Add(Shortcuts()), QString());
+
+    GnomeShortcuts gnome(QStringLiteral("/new/Auralis2000"));
+    const QList<CustomShortcutsStore::Entry> ours = gnome.Ours();
+    QCOMPARE(ours.size(), 3);
+    QCOMPARE(ours.at(1).command, QStringLiteral("'/old/Auralis2000' --command 'rewind'"));
+    QVERIFY(ours.at(1).stale);
+    QVERIFY(!GnomeShortcuts(QStringLiteral("/old/Auralis2000")).Ours().at(1).stale);
+
+    const QList<CustomShortcutsStore::Clash> clashes = gnome.Clashes(Shortcuts());
+    QCOMPARE(clashes.size(), 1);
+    QCOMPARE(clashes.at(0).shortcut.id, QStringLiteral("rewind"));
+    QCOMPARE(clashes.at(0).theirs, QStringLiteral("Terminal"));
+    QVERIFY(gnome.Remove().isEmpty());
+}
+
+void TestGnomeShortcuts::sameKeyText_data() {
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same text") << "F10" << "F10" << true;
+    QTest::newRow("letter case of the key") << "f10" << "F10" << true;
+    QTest::newRow("Primary is Control") << "<Primary><Alt>space" << "<Control><Alt>space" << true;
+    QTest::newRow("modifiers in another order") << "<Alt><Ctrl>space" << "<Control><Alt>space"
+                                                << true;
+    QTest::newRow("a modifier more") << "<Shift>F10" << "F10" << false;
+    QTest::newRow("another key") << "F11" << "F10" << false;
+    QTest::newRow("no key is no clash") << "" << "" << false;
+    QTest::newRow("disabled") << "disabled" << "disabled" << false;
+}
+
+void TestGnomeShortcuts::sameKeyText() {
+    QFETCH(QString, theirs);
+    QFETCH(QString, ours);
+    QFETCH(bool, same);
+    const QString a = GnomeShortcuts::SameKeyText(theirs);
+    QCOMPARE(!a.isEmpty() && a == GnomeShortcuts::SameKeyText(ours), same);
 }
 
 // Run by CTest a second time without GNOME's schemas, and a third with GIO's memory store.
