@@ -4,13 +4,28 @@
 #include "Redaction.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+
+constexpr char BoxNameLatin1[] = "msgOpenFailure";
+const QString BoxName = QLatin1String(BoxNameLatin1);
+
+} // namespace
 
 QMessageBox* ShowOpenFailure(QWidget* parent, const QString& reason) {
-    QMessageBox* box = FormControls::ShowMessage(
-        parent, "msgOpenFailure", QMessageBox::Critical,
-        QCoreApplication::translate("OpenFailureMessage", "Warning"),
-        QCoreApplication::translate("OpenFailureMessage",
-                                    "Error opening file or file does not exist"));
+    QMessageBox* box = nullptr;
+    if (parent != nullptr)
+        for (QMessageBox* shown : parent->findChildren<QMessageBox*>(BoxName))
+            if (shown->isVisible())
+                box = shown;
+    if (box == nullptr)
+        box = FormControls::ShowMessage(
+            parent, BoxNameLatin1, QMessageBox::Critical,
+            QCoreApplication::translate("OpenFailureMessage", "Warning"),
+            QCoreApplication::translate("OpenFailureMessage",
+                                        "Error opening file or file does not exist"));
     box->setInformativeText(Redaction::WithoutPasswords(reason));
+    box->raise();
     return box;
 }

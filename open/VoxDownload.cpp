@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,10 +42,15 @@ VoxDownload::VoxDownload(const QUrl& address, QWidget* window, const Limits& lim
       network_(new QNetworkAccessManager(this)),
       progress_(new QProgressDialog(window)) {
     progress_->setObjectName(QStringLiteral("dlgDownload"));
-    progress_->setWindowTitle(tr("Downloading"));
-    progress_->setWindowModality(Qt::WindowModal);
+    // Not modal: the window stays usable (opening another name cancels this), and a modal
+    // dialog would run the event loop inside setValue, re-entering the network's slots.
+    progress_->setWindowModality(Qt::NonModal);
+    // It stays up through the conversion, also once the announced length has arrived.
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
     progress_->setMinimumDuration(500);
     progress_->setRange(0, 0);
+    progress_->setWindowTitle(address.isLocalFile() ? tr("Converting") : tr("Downloading"));
     progress_->setLabelText(tr("Downloading %1").arg(Redaction::WithoutPasswords(address.toString())));
     connect(progress_, &QProgressDialog::canceled, this, &VoxDownload::Cancel);
     // Started from the event loop, so the caller can connect to the signals first.
@@ -76,12 +82,20 @@ void VoxDownload::Cancel() {
 void VoxDownload::Start() {
     if (*cancelled_)
         return;
+    if (address_.isLocalFile()) {
+        const QString vox = address_.toLocalFile();
+        return Convert(vox, VVTools::WaveNameFor(vox), false);
+    }
     const QString scheme = address_.scheme().toLower();
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
         return Fail(tr("Only http and https addresses can be downloaded."));
     if (!QDir().mkpath(CacheFolder()))
         return Fail(tr("The cache folder %1 cannot be created.").arg(CacheFolder()));
-    voxName_ = CacheFolder() + QLatin1Char('/') + CacheFileName(address_);
+    const QString cached = CacheFolder() + QLatin1Char('/') + CacheFileName(address_);
+    waveName_ = VVTools::WaveNameFor(cached);
+    voxName_ = QStringLiteral("%1/.%2.%3.download")
+                   .arg(CacheFolder(), CacheFileName(address_),
+                        QString::number(QRandomGenerator::global()->generate64(), 36));
     if (!vox_.Open(voxName_))
         return Fail(vox_.ErrorString());
 
@@ -134,13 +148,12 @@ void VoxDownload::Finish() {
         return Fail(Redaction::WithoutPasswords(errorText));
     if (!vox_.Commit())
         return Fail(vox_.ErrorString());
-    Convert();
+    Convert(voxName_, waveName_, true);
 }
 
-void VoxDownload::Convert() {
+void VoxDownload::Convert(const QString& vox, const QString& wave, bool removeVox) {
+    progress_->setRange(0, 0);
     progress_->setLabelText(tr("Converting %1").arg(Redaction::WithoutPasswords(address_.toString())));
-    const QString vox = voxName_;
-    const QString wave = VVTools::WaveNameFor(vox);
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wave] {
         if (*cancelled_)
@@ -153,9 +166,10 @@ void VoxDownload::Convert() {
         deleteLater();
     });
     // The thread removes the downloaded VOX file itself, also when this object is gone by then.
-    watcher->setFuture(QtConcurrent::run([vox, wave, cancelled = cancelled_] {
+    watcher->setFuture(QtConcurrent::run([vox, wave, removeVox, cancelled = cancelled_] {
         const QString reason = VVTools::Vox2Wav(vox, wave, cancelled.get());
-        QFile::remove(vox);
+        if (removeVox)
+            QFile::remove(vox);
         return reason;
     }));
 }

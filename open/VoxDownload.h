@@ -13,12 +13,14 @@ class QNetworkReply;
 class QProgressDialog;
 class QWidget;
 
-// Fetches a VOX file from an http or https address into the per-user cache folder, showing a
-// progress dialog the typist can cancel, then converts it to WAVE there on a worker thread while
-// the dialog stays up (Cancel works then too). Runs on the GUI thread without blocking it; the
-// data goes to disk as it arrives, so memory stays small whatever the size. Exactly one of
-// Converted and Failed follows, or neither after a cancel; then the object deletes itself.
-// Nothing partial is ever left in the cache.
+// Converts a VOX file to WAVE on a worker thread, showing a progress dialog the typist can cancel
+// (it does not hold up the window): a local file (a path or a file: address) beside itself, a
+// file at an http or https address after fetching it into the per-user cache folder, where its
+// WAVE file goes. Runs on the GUI thread without blocking it; downloaded data goes to disk as it
+// arrives, so memory stays small whatever the size. The dialog stays up until the WAVE file is
+// there. Exactly one of Converted and Failed follows, or neither after a cancel; then the object
+// deletes itself. Nothing partial is ever left, and a download is kept under a name of its own
+// until converted, so a cancelled one never touches a later download of the same address.
 class VoxDownload : public QObject {
     Q_OBJECT
 
@@ -50,13 +52,15 @@ private:
     void Start();
     void Receive();
     void Finish();
-    void Convert();
+    // Converts vox into wave on a worker thread; removeVox: vox is this object's download.
+    void Convert(const QString& vox, const QString& wave, bool removeVox);
     void Fail(const QString& reason);
 
     QUrl address_;
     Limits limits_;
     AtomicFile vox_;
     QString voxName_;
+    QString waveName_;
     QNetworkAccessManager* network_;
     QNetworkReply* reply_ = nullptr;
     QProgressDialog* progress_;

@@ -2,7 +2,6 @@
 
 #include "CommonDialog.h"
 #include "NameRules.h"
-#include "VVTools.h"
 #include "VoxDownload.h"
 #include "frmOpenURL.h"
 
@@ -77,24 +76,16 @@ void ShowOpenUrlDialog(OpeningContext& context) {
 
 void ConvertVoxAndOpen(OpeningContext& context) {
     const QString name = context.cmndlg.FileName;
-    if (NameRules::IsWebAddress(name)) {
-        auto* download = new VoxDownload(QUrl(name), context.window);
-        context.download = download;
-        QObject::connect(download, &VoxDownload::Converted, download,
-                         [&context](const QString& wave) { context.WriteFileBox(wave); });
-        QObject::connect(download, &VoxDownload::Failed, download,
-                         [&context](const QString& reason) { context.ReportFailure(reason); });
-        return;
-    }
     const QUrl url(name);
-    const QString source = url.isLocalFile() ? url.toLocalFile() : name;
-    const QString wave = VVTools::WaveNameFor(source);
-    const QString reason = VVTools::Vox2Wav(source, wave);
-    if (!reason.isEmpty()) {
-        context.ReportFailure(reason);
-        return;
-    }
-    context.WriteFileBox(wave);
+    const QUrl address = NameRules::IsWebAddress(name) || url.isLocalFile()
+                             ? url
+                             : QUrl::fromLocalFile(name);
+    auto* conversion = new VoxDownload(address, context.window);
+    context.download = conversion;
+    QObject::connect(conversion, &VoxDownload::Converted, conversion,
+                     [&context](const QString& wave) { context.WriteFileBox(wave); });
+    QObject::connect(conversion, &VoxDownload::Failed, conversion,
+                     [&context](const QString& reason) { context.ReportFailure(reason); });
 }
 
 } // namespace mod_AuralisAPI

@@ -53,8 +53,8 @@ void ShowOpenUrlDialog(OpeningContext& context);
 
 // Converts the VOX file named in the slot to WAVE beside it and opens the WAVE file; a failed
 // conversion is reported and opens nothing. A VOX file on the web is downloaded into the per-user
-// cache first and converted there; that finishes later, without blocking, unless another name is
-// opened meanwhile.
+// cache first and converted there. The conversion runs on a worker thread with a progress dialog
+// and finishes later, without blocking, unless another name is opened meanwhile.
 void ConvertVoxAndOpen(OpeningContext& context);
 
 } // namespace mod_AuralisAPI

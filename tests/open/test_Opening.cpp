@@ -101,7 +101,9 @@ private Q_SLOTS:
         OpeningRecorder opening;
         ProcessCommandLine(QLatin1Char('"') + vox + QLatin1Char('"'), opening.context);
         const QString wave = dir_.filePath(QStringLiteral("memo 2.wav"));
-        QCOMPARE(opening.fileBox, QStringList{wave});
+        // Converted on a worker thread: the window is not held up meanwhile.
+        QVERIFY(opening.fileBox.isEmpty());
+        QTRY_COMPARE(opening.fileBox, QStringList{wave});
         QCOMPARE(opening.opened, QStringList{vox});
         QCOMPARE(QFileInfo(wave).size(), 44 + 200);
         QCOMPARE(opening.cmndlg.FileName, QString());
@@ -110,8 +112,8 @@ private Q_SLOTS:
     void failedConversionOpensNothing() {
         OpeningRecorder opening;
         ProcessCommandLine(dir_.filePath(QStringLiteral("missing.vox")), opening.context);
+        QTRY_COMPARE(opening.failures.size(), 1);
         QVERIFY(opening.fileBox.isEmpty());
-        QCOMPARE(opening.failures.size(), 1);
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("missing.wav"))));
     }
 
@@ -178,8 +180,8 @@ private Q_SLOTS:
             return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
         });
         ShowOpenDialog(opening.context);
+        QTRY_COMPARE(opening.failures.size(), failures);
         QCOMPARE(opening.fileBox, fileBox);
-        QCOMPARE(opening.failures.size(), failures);
         QCOMPARE(opening.cmndlg.FileName, chosen);
     }
 };

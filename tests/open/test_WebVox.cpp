@@ -24,6 +24,7 @@ private:
     QWidget window_;
     OpeningRecorder opening_{&window_};
     const QByteArray vox_ = QByteArray(4000, '\x17');
+    static constexpr int LongVoxBytes = 60 * 1024 * 1024;
 
     QStringList CacheContents() const {
         return QDir(VoxDownload::CacheFolder()).entryList(QDir::Files | QDir::Hidden);
@@ -48,6 +49,8 @@ private Q_SLOTS:
         LoopbackHttpServer::Options endless;
         endless.endless = true;
         server_.Serve(QStringLiteral("/d/endless.vox"), QByteArray(64 * 1024, '\x17'), endless);
+        // Long enough that its conversion is still running when the test looks.
+        server_.Serve(QStringLiteral("/d/long.vox"), QByteArray(LongVoxBytes, '\x17'));
     }
     void init() {
         opening_.Clear();
@@ -98,14 +101,59 @@ private Q_SLOTS:
         QCOMPARE(CacheContents(), QStringList{});
     }
 
-    // A download that would finish after another name was opened must not replace it.
+    // A download that would finish after another name was opened must not replace it, whether
+    // it is still arriving or already being converted.
+    void newestOpenWins_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("arriving") << "/d/stall.vox" << "KB received";
+        QTest::newRow("converting") << "/d/long.vox" << "Converting";
+    }
     void newestOpenWins() {
-        Open(QStringLiteral("/d/memo.vox"));
+        QFETCH(QString, path);
+        QFETCH(QString, stage);
+        Open(path);
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((progress = window_.findChild<QProgressDialog*>()) != nullptr &&
+                                     progress->labelText().contains(stage),
+                                 20000);
         OpenTypedName(QStringLiteral("/d/local.wav"), opening_.context);
         QTRY_VERIFY(window_.findChildren<VoxDownload*>().isEmpty());
+        QTRY_COMPARE(CacheContents(), QStringList{});
         QCOMPARE(opening_.fileBox, QStringList{"/d/local.wav"});
         QVERIFY(opening_.failures.isEmpty());
-        QCOMPARE(CacheContents(), QStringList{});
+    }
+
+    // The progress stays up, with Cancel, until the WAVE file is there: also once all the
+    // announced bytes have arrived and the conversion runs.
+    void progressStaysUpWhileConverting() {
+        Open(QStringLiteral("/d/long.vox"));
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((progress = window_.findChild<QProgressDialog*>()) != nullptr &&
+                                     progress->labelText().contains(QStringLiteral("Converting")),
+                                 20000);
+        QVERIFY(progress->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(opening_.fileBox.size(), 1, 60000);
+    }
+
+    // A download and its cancelled conversion touch no other file named after the address
+    // (another download of it may be there meanwhile).
+    void cancelledConversionSparesOthersOfItsName() {
+        QVERIFY(QDir().mkpath(VoxDownload::CacheFolder()));
+        const QString other = VoxDownload::CacheFolder() + QStringLiteral("/long.vox");
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("another download");
+        file.close();
+        Open(QStringLiteral("/d/long.vox"));
+        QTRY_VERIFY_WITH_TIMEOUT(window_.findChild<QProgressDialog*>() != nullptr &&
+                                     window_.findChild<QProgressDialog*>()->labelText().contains(
+                                         QStringLiteral("Converting")),
+                                 20000);
+        OpenTypedName(QStringLiteral("/d/local.wav"), opening_.context);
+        QTRY_COMPARE(CacheContents(), QStringList{"long.vox"});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("another download"));
     }
 
     // A reply without a length that never ends stops at the size limit, leaving nothing.
