@@ -34,6 +34,28 @@ bool IsCommandKey(Qt::Key key) {
     }
 }
 
+// The shortcuts every program and the desktop itself live by (copy, paste, undo, save, find,
+// switching and closing windows): taken globally, they would stop working everywhere.
+bool IsCommonShortcut(QKeyCombination key) {
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    const Qt::Key code = key.key();
+    if (code == Qt::Key_Meta || code == Qt::Key_Super_L || code == Qt::Key_Super_R)
+        return true;
+    static const QList<Qt::Key> editing{Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z, Qt::Key_Y,
+                                        Qt::Key_A, Qt::Key_S, Qt::Key_F, Qt::Key_P, Qt::Key_N,
+                                        Qt::Key_O, Qt::Key_W, Qt::Key_Q, Qt::Key_T};
+    if ((modifiers == Qt::ControlModifier ||
+         modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        editing.contains(code))
+        return true;
+    const bool altOnly = modifiers == Qt::AltModifier ||
+                         modifiers == (Qt::AltModifier | Qt::ShiftModifier);
+    if (altOnly && (code == Qt::Key_Tab || code == Qt::Key_Backtab || code == Qt::Key_F4))
+        return true;
+    return modifiers == (Qt::ControlModifier | Qt::AltModifier) &&
+           (code == Qt::Key_Delete || code == Qt::Key_Backspace);
+}
+
 // One key in Qt's portable text, in any letter case and modifier order; nothing for anything
 // else (several keys, unknown words, a modifier alone).
 std::optional<QKeyCombination> Parse(const QString& text) {
@@ -113,6 +135,10 @@ QString KeyChoices::Refusal(QKeyCombination key, int slot, const QList<Choice>& 
     if (!(key.keyboardModifiers() & CommandModifiers) && !IsCommandKey(key.key()))
         return tr("%1 is needed for typing in other programs. Choose it with Ctrl, Alt or the "
                   "logo key, or choose a function key.")
+            .arg(name);
+    if (IsCommonShortcut(key))
+        return tr("%1 is a shortcut that other programs and the desktop need (copy, paste, "
+                  "undo, switching windows...). Choose another key.")
             .arg(name);
     for (qsizetype other = 0; other < choices.size(); ++other)
         if (other != slot && choices[other].key == key)

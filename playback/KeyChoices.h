@@ -47,7 +47,8 @@ public:
 
     // Why key cannot be the key of slot while the other slots have choices; empty when it can.
     // Refused: keys the hook cannot catch, typing and editing keys without Ctrl, Alt or the
-    // logo key (they would stop working in every program), and a key of another slot.
+    // logo key and the common editing and window shortcuts (Ctrl+C, Alt+Tab, ...: they would
+    // stop working in every program), and a key of another slot.
     static QString Refusal(QKeyCombination key, int slot, const QList<Choice>& choices);
 
     // The key as the typist reads it; "(none)" for no key.

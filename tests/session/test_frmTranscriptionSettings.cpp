@@ -119,8 +119,8 @@ private Q_SLOTS:
                                 << "Ctrl+Alt+Left"
                                 << "Pause|F7|F9|Ctrl+Alt+Left|F11|F12||||";
         QTest::newRow("any case and order") << "Key Copy Timestamp"
-                                            << " shift+CTRL+c "
-                                            << "Pause|F7|F9|F10|F11|F12|Ctrl+Shift+C|||";
+                                            << " shift+CTRL+k "
+                                            << "Pause|F7|F9|F10|F11|F12|Ctrl+Shift+K|||";
         QTest::newRow("none") << "Key Play Pause 2"
                               << ""
                               << "Pause||F9|F10|F11|F12||||";
@@ -136,6 +136,16 @@ private Q_SLOTS:
         QTest::newRow("a typing key") << "Key Increase Playrate"
                                       << "A"
                                       << "Pause|F7|F9|F10|F11|F12|||!|";
+        // Every program's copy, redo and close would stop working.
+        QTest::newRow("copy") << "Key Copy Timestamp"
+                              << "Ctrl+C"
+                              << "Pause|F7|F9|F10|F11|F12|!|||";
+        QTest::newRow("redo") << "Key Copy Timestamp"
+                              << "Ctrl+Shift+Z"
+                              << "Pause|F7|F9|F10|F11|F12|!|||";
+        QTest::newRow("close window") << "Key Go to End"
+                                      << "Alt+F4"
+                                      << "Pause|F7|F9|F10|F11|!||||";
         QTest::newRow("a key of an earlier slot") << "Key Decrease Playrate"
                                                   << "F10"
                                                   << "Pause|F7|F9|F10|F11|F12||||!";
@@ -199,6 +209,8 @@ private Q_SLOTS:
         QVERIFY2(refusal().contains("Copy Timestamp"), "the key of another action");
         press(3, QKeyCombination(Qt::Key_A));
         QVERIFY2(refusal().contains("typing"), "a typing key");
+        press(3, Qt::CTRL | Qt::Key_C);
+        QVERIFY2(refusal().contains("copy, paste"), "a common shortcut");
         press(3, QKeyCombination(Qt::Key_Escape));
         QCOMPARE(refusal(), QString());
         QCOMPARE(table->item(3, 1)->text(), "F10");
