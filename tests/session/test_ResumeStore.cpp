@@ -216,8 +216,14 @@ private Q_SLOTS:
     }
 
     // Names no file has (a damaged or hand-edited file) are not read; the others are.
+    void overlongNamesAreLeftOut_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("one past the limit") << int(SessionState::MaxNameLength) + 1;
+        QTest::newRow("480,000 characters") << 480000;
+    }
     void overlongNamesAreLeftOut() {
-        const QString overlong = "/d/" + QString(480000, 'x');
+        QFETCH(int, length);
+        const QString overlong = "/d/" + QString(length - 3, 'x');
         const QString longest = "/d/" + QString(SessionState::MaxNameLength - 3, 'y');
         SessionState state;
         state.AddRecent("/d/a.wav");
