@@ -90,6 +90,7 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     session_ = std::make_unique<TranscriptionSupport>(*MediaPlayer_, actions_, this);
     connect(session_.get(), &TranscriptionSupport::KeysChanged, this, &frmMain::SetHookKeys);
     connect(session_.get(), &TranscriptionSupport::ChoosingKey, WinHook_, &WinHook::SetPaused);
+    connect(session_.get(), &TranscriptionSupport::Problem, this, &frmMain::ShowNotice);
     SetHookKeys();
     desktopKeys_ = std::make_unique<DesktopKeys>(this);
     connect(desktopKeys_.get(), &DesktopKeys::Action, this, &frmMain::RunAction);
@@ -399,7 +400,11 @@ void frmMain::ShowRecentNames() {
     QAction* exit = findChild<QAction*>(QStringLiteral("mnuExit"));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i];
-        QString shown = Redaction::WithoutPasswords(name);
+        // Shortened in the middle, among a long path's folders, so the menu fits on the screen.
+        constexpr int ShownCharacters = 80;
+        QString shown = mnuFile_->fontMetrics().elidedText(
+            Redaction::WithoutPasswords(name), Qt::ElideMiddle,
+            mnuFile_->fontMetrics().averageCharWidth() * ShownCharacters);
         auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
                                      shown.replace(QLatin1Char('&'), QStringLiteral("&&"))),
                                  mnuFile_);
