@@ -79,6 +79,8 @@ frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
     BuildControls();
     BuildMenus();
+    // Once the menu bar is there, so that the window's fixed size has room for it.
+    ShowWaveform(waveform_->isVisibleTo(this));
     ConnectPlayer();
     WinHook_ = new WinHook(this);
     WinHook_->setObjectName(QStringLiteral("WinHook"));
@@ -157,9 +159,9 @@ void frmMain::BuildControls() {
         QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks"), this);
     waveform_ = new WaveformView(*MediaPlayer_, *peaks_, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
-    ShowWaveform(mod_RegistryAPI::GetSettingValue(
-                     mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
-                     WaveformView::ShowWaveformKey, {}) != QStringLiteral("0"));
+    waveform_->setVisible(mod_RegistryAPI::GetSettingValue(
+                              mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
+                              WaveformView::ShowWaveformKey, {}) != QStringLiteral("0"));
 }
 
 void frmMain::ShowWaveform(bool shown) {
@@ -302,7 +304,8 @@ void frmMain::StartMediaControls() {
     mpris_ = std::make_unique<MprisService>(
         MprisContext{*MediaPlayer_, actions_, [this] { return cmbPlayRate_->currentText(); },
                      [this](const QString& text) { cmbPlayRate_->setCurrentText(text); },
-                     [this] { OpenHandedOver({}); }});
+                     [this] { OpenHandedOver({}); },
+                     [this](const QString& name) { mod_AuralisAPI::OpenTypedName(name, opening_); }});
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, mpris_.get(), &MprisService::RateChanged);
     mpris_->Start();
 }

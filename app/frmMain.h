@@ -61,6 +61,9 @@ public:
     // Offers the player to the desktop's media controls (MPRIS); nothing, quietly, without a
     // session bus. Once, after the window is shown: the bus is no part of start-up.
     void StartMediaControls();
+    // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
+    // in a box that does not hold up the work.
+    void ShowNotice(const QString& text);
 
 private:
     void BuildControls();
@@ -82,9 +85,6 @@ private:
     // on their own slots by their codes, every other key as a combination with its action in
     // chosenKeys_.
     void SetHookKeys();
-    // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
-    // in a box that does not hold up the work.
-    void ShowNotice(const QString& text);
     // Something the typist should see in passing (an action that did nothing, and why): a tip
     // below the file box that goes by itself; the caption is left alone.
     void ShowHint(const QString& text);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int ExitNotRunning = 1;
 constexpr int ExitUsage = 2;
+// How long a later start waits for a program that has just started to listen.
+constexpr int HandOverPatienceMs = 5000;
 
 void PrintHelp() {
     std::fputs("Usage: Auralis2000 [--] [FILE | URL]\n"
@@ -48,8 +51,16 @@ int SendCommand(int argc, char* argv[], const QString& id) {
 // Options of our own come first; "--" ends option handling. Returns the exit code when the
 // arguments asked for no window.
 std::optional<int> HandleOptions(int argc, char* argv[], const QStringList& arguments) {
-    if (arguments.size() == 2 && arguments.front() == QStringLiteral("--command"))
-        return SendCommand(argc, argv, arguments.back());
+    if (!arguments.isEmpty() && arguments.front() == QStringLiteral("--command")) {
+        if (arguments.size() == 2)
+            return SendCommand(argc, argv, arguments.back());
+        std::fputs(arguments.size() == 1
+                       ? "Auralis2000: --command needs a command (see --help)\n"
+                       : "Auralis2000: --command takes one command and nothing after it (see "
+                         "--help)\n",
+                   stderr);
+        return ExitUsage;
+    }
     if (arguments.size() != 1)
         return std::nullopt;
     if (arguments.front() == QStringLiteral("--help")) {
@@ -59,10 +70,6 @@ std::optional<int> HandleOptions(int argc, char* argv[], const QStringList& argu
     if (arguments.front() == QStringLiteral("--version")) {
         std::fputs("Auralis2000 " AURALIS_VERSION "\n", stdout);
         return 0;
-    }
-    if (arguments.front() == QStringLiteral("--command")) {
-        std::fputs("Auralis2000: --command needs a command (see --help)\n", stderr);
-        return ExitUsage;
     }
     return std::nullopt;
 }
@@ -94,8 +101,17 @@ int main(int argc, char* argv[]) {
     // front, and ends (the keys and the pedal are never taken twice).
     const QString commandLine = NameRules::CommandLineText(arguments);
     InstanceServer instance;
-    if (!instance.Listen() && RemoteCommand::Send({InstanceChannel::Kind::Open, commandLine}))
-        return 0;
+    const InstanceServer::Outcome outcome = instance.Listen();
+    if (outcome == InstanceServer::Outcome::RunsElsewhere) {
+        if (RemoteCommand::Send({InstanceChannel::Kind::Open, commandLine}, HandOverPatienceMs))
+            return 0;
+        const QString problem = QCoreApplication::translate(
+            "main", "Auralis 2000 is running already but does not answer. End it, or wait "
+                    "until it answers, and try again.");
+        std::fprintf(stderr, "Auralis2000: %s\n", qPrintable(problem));
+        QMessageBox::warning(nullptr, QStringLiteral("Auralis 2000"), problem);
+        return ExitNotRunning;
+    }
 
     frmMain window(new MediaPlayer, commandLine);
     QObject::connect(&instance, &InstanceServer::Received, &window,
@@ -107,6 +123,11 @@ int main(int argc, char* argv[]) {
                      });
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
+    if (outcome == InstanceServer::Outcome::Refused)
+        window.ShowNotice(QCoreApplication::translate(
+                              "main", "Later starts of Auralis 2000 cannot hand their files to "
+                                      "this window: %1")
+                              .arg(instance.Problem()));
     QTimer::singleShot(0, &window, &frmMain::StartMediaControls);
     return QApplication::exec();
 }

@@ -43,9 +43,12 @@ QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& c
 }
 
 QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon,
-                         const QString& title, const QString& text, Qt::WindowModality modality) {
+                         const QString& title, const QString& text, Qt::WindowModality modality,
+                         const QString& details) {
     auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
     box->setObjectName(QLatin1String(objectName));
+    // Before it is shown, so that it is placed at its full size.
+    box->setInformativeText(details);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(modality);
     box->show();

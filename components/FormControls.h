@@ -21,9 +21,11 @@ QPushButton* AddButton(QWidget* parent, const char* objectName, const QString& c
                        const QRect& place);
 
 // A message with an OK button, shown at once without blocking the caller, that deletes itself
-// when closed. Window-modal over parent unless modality says otherwise.
+// when closed. Window-modal over parent unless modality says otherwise. details, when given,
+// stand below the text in smaller print.
 QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon,
                          const QString& title, const QString& text,
-                         Qt::WindowModality modality = Qt::WindowModal);
+                         Qt::WindowModality modality = Qt::WindowModal,
+                         const QString& details = {});
 
 } // namespace FormControls

@@ -4,6 +4,9 @@
 #include "XdgPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace InstanceChannel {
 namespace {
@@ -11,15 +14,36 @@ namespace {
 const QByteArray OpenWord = "open";
 const QByteArray CommandWord = "command";
 
+bool IsPrivate(const QString& folder) {
+    struct stat status {};
+    return lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == getuid() && (status.st_mode & 077) == 0;
+}
+
 } // namespace
 
-QString SocketPath() {
+QString PrivateFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists()
-            ? runtime
-            : XdgPaths::ProgramCache();
-    return folder + QStringLiteral("/Auralis2000.instance");
+    if (QDir::isAbsolutePath(runtime) && IsPrivate(runtime))
+        return runtime;
+    const QString cache = XdgPaths::ProgramCache();
+    const QByteArray name = QFile::encodeName(cache);
+    struct stat status {};
+    if (!QDir().mkpath(cache) || lstat(name.constData(), &status) != 0 ||
+        !S_ISDIR(status.st_mode) || status.st_uid != getuid() ||
+        chmod(name.constData(), S_IRWXU) != 0)
+        return {};
+    return cache;
+}
+
+QString SocketPath() {
+    const QString folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Auralis2000.instance");
+}
+
+QString LockPath() {
+    const QString folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Auralis2000.instance.lock");
 }
 
 QByteArray Encode(const Message& message) {

@@ -5,15 +5,21 @@
 #include <optional>
 
 // What one running Auralis 2000 and a later start say to each other over the instance socket:
-// one message a connection, a kind and its argument. Pure; shared by both sides.
+// one message a connection, a kind and its argument. Shared by both sides.
 namespace InstanceChannel {
 
 // A message longer than this is dropped unread.
 inline constexpr qsizetype MaxMessageBytes = 64 * 1024;
 
-// The socket's name, in $XDG_RUNTIME_DIR (private to the user), else in the program's cache
-// folder.
+// The folder of the socket and its lock: $XDG_RUNTIME_DIR when it is this user's alone (owned by
+// the user, no access for anybody else), else the program's cache folder, made the user's alone.
+// Empty when neither can be had: a shared folder would let another user receive the typist's
+// file names or answer in place of the program.
+QString PrivateFolder();
+// The socket's name in PrivateFolder(); empty when there is none.
 QString SocketPath();
+// The lock held by the running program for as long as it runs; empty when there is no folder.
+QString LockPath();
 
 enum class Kind { Open, Command };
 

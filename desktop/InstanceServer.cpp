@@ -1,18 +1,23 @@
 #include "InstanceServer.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <QVariant>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // A peer that has not finished its message by then is dropped.
 constexpr int PeerTimeoutMs = 5000;
-constexpr int ConnectMs = 1000;
 
 bool IsSameUser(const QLocalSocket& socket) {
     ucred peer{};
@@ -20,6 +25,18 @@ bool IsSameUser(const QLocalSocket& socket) {
     return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
                       &size) == 0 &&
            peer.uid == getuid();
+}
+
+QString KindOf(mode_t mode) {
+    if (S_ISLNK(mode))
+        return InstanceServer::tr("a symbolic link");
+    if (S_ISDIR(mode))
+        return InstanceServer::tr("a folder");
+    if (S_ISREG(mode))
+        return InstanceServer::tr("a file");
+    if (S_ISSOCK(mode))
+        return InstanceServer::tr("another user's socket");
+    return InstanceServer::tr("a device or pipe");
 }
 
 } // namespace
@@ -30,20 +47,54 @@ InstanceServer::InstanceServer(QObject* parent)
     connect(server_, &QLocalServer::newConnection, this, &InstanceServer::Accept);
 }
 
-InstanceServer::~InstanceServer() = default;
+// The socket goes before the lock, so that a start that gets the lock finds no live socket.
+InstanceServer::~InstanceServer() {
+    server_->close();
+    if (lock_ >= 0)
+        close(lock_);
+}
 
-bool InstanceServer::Listen() {
+InstanceServer::Outcome InstanceServer::Listen() {
+    const QString lockPath = InstanceChannel::LockPath();
+    if (lockPath.isEmpty())
+        return Refuse(tr("Neither $XDG_RUNTIME_DIR nor the program's cache folder is yours "
+                         "alone."));
+    lock_ = open(QFile::encodeName(lockPath).constData(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    struct stat status {};
+    if (lock_ < 0)
+        return Refuse(tr("%1 cannot be used as a lock (%2).")
+                          .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fstat(lock_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != getuid()) {
+        close(std::exchange(lock_, -1));
+        return Refuse(tr("%1 cannot be used as a lock (not a file of yours).").arg(lockPath));
+    }
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(std::exchange(lock_, -1));
+        if (error == EWOULDBLOCK)
+            return Outcome::RunsElsewhere;
+        return Refuse(tr("%1 cannot be locked (%2).")
+                          .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    // Holding the lock, this is the only program: a socket of ours found now was left by one
+    // that ended without removing it. Anything else is not ours to remove.
     const QString path = InstanceChannel::SocketPath();
-    QDir().mkpath(QFileInfo(path).path());
-    // Asked first: listening with the user-only option would rename a new socket over the
-    // running program's.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(ConnectMs))
-        return false;
-    // Whatever stands there now was left by a program that ended without removing it.
-    QLocalServer::removeServer(path);
-    return server_->listen(path);
+    if (lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (!S_ISSOCK(status.st_mode) || status.st_uid != getuid())
+            return Refuse(tr("%1 is not Auralis 2000's socket but %2. Remove it and start "
+                             "Auralis 2000 again.")
+                              .arg(path, KindOf(status.st_mode)));
+        QLocalServer::removeServer(path);
+    }
+    if (!server_->listen(path))
+        return Refuse(tr("Auralis 2000 cannot listen at %1 (%2).").arg(path, server_->errorString()));
+    return Outcome::Listening;
+}
+
+InstanceServer::Outcome InstanceServer::Refuse(const QString& problem) {
+    problem_ = problem;
+    return Outcome::Refused;
 }
 
 void InstanceServer::Accept() {

@@ -5,6 +5,8 @@
 #include "MprisValues.h"
 #include "PlayRate.h"
 
+#include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,7 +20,9 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, const MprisContext& cont
 }
 
 QString MprisPlayerAdaptor::PlaybackStatus() const {
-    return MprisValues::PlaybackStatus(context_.player.PlayState());
+    const MediaPlayerControl& player = context_.player;
+    return MprisValues::PlaybackStatus(player.PlayState(), !player.FileName().isEmpty(),
+                                       player.CurrentPosition(), player.Duration());
 }
 
 double MprisPlayerAdaptor::Rate() const {
@@ -36,6 +40,17 @@ void MprisPlayerAdaptor::SetRate(double rate) {
 
 QVariantMap MprisPlayerAdaptor::Metadata() const {
     return MprisValues::Metadata(context_.player.FileName(), context_.player.Duration());
+}
+
+double MprisPlayerAdaptor::Volume() const {
+    return context_.player.Volume() / 100.0;
+}
+
+void MprisPlayerAdaptor::SetVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    context_.player.SetVolume(int(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
+    Q_EMIT Changed();
 }
 
 qlonglong MprisPlayerAdaptor::Position() const {
@@ -87,4 +102,13 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong p
         (duration > 0 && seconds > duration))
         return;
     context_.actions.GoTo(seconds);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& uri) {
+    const QUrl url(uri, QUrl::StrictMode);
+    if (url.isLocalFile())
+        context_.open(url.toLocalFile());
+    else if (url.isValid() && (url.scheme() == QLatin1String("http") ||
+                               url.scheme() == QLatin1String("https")))
+        context_.open(uri);
 }

@@ -11,7 +11,8 @@
 // file, as the other jumps are); SetPosition for a track id that is not the loaded one, or past
 // the end, does nothing. Stop pauses and goes to the beginning. There is one track: Next and
 // Previous do nothing. Writing Rate selects the rate list's nearest item (0 or less pauses
-// instead). Volume reads 1.0: the volume is set in the player's options dialog.
+// instead). Volume 0 to 1 is the player's volume 0 to 100 % (louder counts as 1). OpenUri opens
+// a file: or http(s): address through the opening routine and ignores any other.
 //
 // The getters read the player when asked; nothing here tells the bus of a change (the service
 // does). Lives on the GUI thread; QtDBus calls it there.
@@ -21,7 +22,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
     Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
-    Q_PROPERTY(double Volume READ Volume)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(double MinimumRate READ MinimumRate)
     Q_PROPERTY(double MaximumRate READ MaximumRate)
@@ -39,7 +40,8 @@ public:
     double Rate() const;
     void SetRate(double rate);
     QVariantMap Metadata() const;
-    double Volume() const { return 1.0; }
+    double Volume() const;
+    void SetVolume(double volume);
     qlonglong Position() const;
     double MinimumRate() const;
     double MaximumRate() const;
@@ -57,8 +59,11 @@ public Q_SLOTS:
     void Play();
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
+    void OpenUri(const QString& uri);
 
 Q_SIGNALS:
+    // A property changed that no player notification tells of (the volume).
+    void Changed();
     // The position in microseconds after a jump.
     void Seeked(qlonglong position);
 

@@ -26,8 +26,12 @@ MprisService::MprisService(MprisContext context, QObject* parent)
     connect(player, &MediaPlayerControl::PlayStateChanged, this, &MprisService::Refresh);
     connect(player, &MediaPlayerControl::OpenStateChanged, this, &MprisService::Refresh);
     connect(player, &MediaPlayerControl::DurationChanged, this, &MprisService::Refresh);
-    connect(player, &MediaPlayerControl::PositionChanged, this,
-            [this](double, double position) { SendSeeked(position); });
+    // The status depends on where the player stands, too.
+    connect(player, &MediaPlayerControl::PositionChanged, this, [this](double, double position) {
+        Refresh();
+        SendSeeked(position);
+    });
+    connect(player_, &MprisPlayerAdaptor::Changed, this, &MprisService::Refresh);
 }
 
 MprisService::~MprisService() {

@@ -39,23 +39,25 @@ double MaximumRate() {
 }
 
 QString NearestRateItem(double rate) {
-    const auto distance = [rate](const QString& item) {
-        return std::abs(PlayRate::RateOf(item) - rate);
+    const double within = std::clamp(rate, MinimumRate(), MaximumRate());
+    const auto distance = [within](const QString& item) {
+        return std::abs(PlayRate::RateOf(item) - within);
     };
     return *std::min_element(
         PlayRate::Items.cbegin(), PlayRate::Items.cend(),
         [&distance](const QString& a, const QString& b) { return distance(a) < distance(b); });
 }
 
-QString PlaybackStatus(int playState) {
-    switch (playState) {
-    case MediaPlayerControl::Playing:
+QString PlaybackStatus(int playState, bool loaded, double position, double duration) {
+    // A seek to the beginning lands on 0 exactly; the end may read as the last packet's start.
+    constexpr double AtBeginning = 0.001;
+    constexpr double AtEnd = 0.25;
+    if (playState == MediaPlayerControl::Playing)
         return QStringLiteral("Playing");
-    case MediaPlayerControl::Paused:
-        return QStringLiteral("Paused");
-    default:
-        return QStringLiteral("Stopped");
-    }
+    const bool atBeginning = position < AtBeginning;
+    const bool ended = playState == MediaPlayerControl::Stopped && duration > 0 &&
+                       position > duration - AtEnd;
+    return loaded && !atBeginning && !ended ? QStringLiteral("Paused") : QStringLiteral("Stopped");
 }
 
 qint64 Microseconds(double seconds) {

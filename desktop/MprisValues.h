@@ -11,12 +11,13 @@ namespace MprisValues {
 double MinimumRate();
 double MaximumRate();
 
-// The rate list's item nearest to rate (a rate outside the list's range picks its end). Not for
-// NaN.
+// The rate list's item nearest to rate (a rate outside the list's range, infinities too, picks
+// its end). Not for NaN.
 QString NearestRateItem(double rate);
 
-// "Playing", "Paused" or "Stopped" for a MediaPlayerControl play state.
-QString PlaybackStatus(int playState);
+// "Playing", "Paused" or "Stopped" for a MediaPlayerControl play state: a loaded file that is
+// not playing is "Paused" unless it stands at its beginning or has ended.
+QString PlaybackStatus(int playState, bool loaded, double position, double duration);
 
 // Seconds as whole microseconds, the bus's unit for positions and lengths.
 qint64 Microseconds(double seconds);

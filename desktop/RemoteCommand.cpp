@@ -1,18 +1,59 @@
 #include "RemoteCommand.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QThread>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace RemoteCommand {
 namespace {
 
 constexpr int WaitMs = 1000;
+constexpr int RetryMs = 50;
+
+bool IsOurSocket(const QString& path) {
+    struct stat status {};
+    return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISSOCK(status.st_mode) && status.st_uid == getuid();
+}
+
+bool ListenerIsSameUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
+           peer.uid == getuid();
+}
+
+bool Connect(QLocalSocket& socket, int patienceMs) {
+    const QString path = InstanceChannel::SocketPath();
+    const QDeadlineTimer patience(patienceMs);
+    for (;;) {
+        if (IsOurSocket(path)) {
+            socket.connectToServer(path);
+            if (socket.waitForConnected(WaitMs))
+                return true;
+            // A program that does not take the connection in time is not one to wait for.
+            if (socket.error() != QLocalSocket::ConnectionRefusedError &&
+                socket.error() != QLocalSocket::ServerNotFoundError)
+                return false;
+        }
+        if (patience.hasExpired())
+            return false;
+        QThread::msleep(RetryMs);
+    }
+}
 
 } // namespace
 
-bool Send(const InstanceChannel::Message& message) {
+bool Send(const InstanceChannel::Message& message, int patienceMs) {
     QLocalSocket socket;
-    socket.connectToServer(InstanceChannel::SocketPath());
-    if (!socket.waitForConnected(WaitMs))
+    if (!Connect(socket, patienceMs))
+        return false;
+    if (!ListenerIsSameUser(socket))
         return false;
     socket.write(InstanceChannel::Encode(message));
     if (!socket.waitForBytesWritten(WaitMs))

@@ -19,13 +19,16 @@ QMessageBox* ShowOpenFailure(QWidget* parent, const QString& reason) {
         for (QMessageBox* shown : parent->findChildren<QMessageBox*>(BoxName))
             if (shown->isVisible())
                 box = shown;
-    if (box == nullptr)
-        box = FormControls::ShowMessage(
-            parent, BoxNameLatin1, QMessageBox::Critical,
-            QCoreApplication::translate("OpenFailureMessage", "Warning"),
-            QCoreApplication::translate("OpenFailureMessage",
-                                        "Error opening file or file does not exist"));
-    box->setInformativeText(Redaction::WithoutPasswords(reason));
-    box->raise();
-    return box;
+    const QString details = Redaction::WithoutPasswords(reason);
+    if (box != nullptr) {
+        box->setInformativeText(details);
+        box->raise();
+        return box;
+    }
+    return FormControls::ShowMessage(
+        parent, BoxNameLatin1, QMessageBox::Critical,
+        QCoreApplication::translate("OpenFailureMessage", "Warning"),
+        QCoreApplication::translate("OpenFailureMessage",
+                                    "Error opening file or file does not exist"),
+        Qt::WindowModal, details);
 }

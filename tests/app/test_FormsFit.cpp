@@ -11,12 +11,15 @@
 #include "frmProfile.h"
 #include "open/OpeningRecorder.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -77,6 +80,22 @@ private Q_SLOTS:
             QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), asked.toDouble());
     }
 
+    // The main window's fixed size has room for the menu bar and all of the controls under it,
+    // at start and after the waveform is hidden and shown again.
+    void mainWindowHoldsItsParts() {
+        frmMain main(new FakeMediaPlayer, QString());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QAction* showWaveform = main.findChild<QAction*>(QStringLiteral("mnuShowWaveform"));
+        for (bool shown : {true, false, true}) {
+            showWaveform->setChecked(shown);
+            QCOMPARE(main.minimumSize(), main.maximumSize());
+            QCOMPARE(main.height(),
+                     main.menuBar()->sizeHint().height() + main.centralWidget()->height());
+            QVERIFY(main.centralWidget()->childrenRect().bottom() < main.centralWidget()->height());
+        }
+    }
+
     void textsFitTheirPlaces() {
         frmMain main(new FakeMediaPlayer, QString());
         OpeningRecorder opening(&main);
@@ -89,6 +108,38 @@ private Q_SLOTS:
             for (const QString& misfit : Misfits(*form))
                 misfits << form->objectName() + QStringLiteral(": ") + misfit;
         }
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
+    }
+
+    // Keys on This Desktop, opened from the menu: its texts fit, and its list shows every text
+    // whole (the commands carry the program's full path).
+    void desktopKeysFits() {
+        frmMain main(new FakeMediaPlayer, QString());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QAction*>(QStringLiteral("mnuDesktopKeys"))->trigger();
+        auto* dialog = main.findChild<QDialog*>(QStringLiteral("frmDesktopKeys"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QStringList misfits;
+        // The GNOME buttons are hidden off GNOME: there is nothing of them to fit.
+        for (const QString& misfit : Misfits(*dialog)) {
+            const QString name =
+                misfit.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), 0, 0);
+            const auto* control = dialog->findChild<QWidget*>(name);
+            if (control == nullptr || control->isVisibleTo(dialog))
+                misfits << misfit;
+        }
+        const auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lstKeys"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                if (list->fontMetrics().horizontalAdvance(text) >
+                    list->header()->sectionSize(column))
+                    misfits << QStringLiteral("lstKeys: text cut: ") + text;
+            }
+        if (list->header()->length() > list->viewport()->width())
+            misfits << QStringLiteral("lstKeys: wider than its place");
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
     }
 

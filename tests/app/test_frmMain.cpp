@@ -255,7 +255,7 @@ private Q_SLOTS:
         auto* player = new FakeMediaPlayer;
         frmMain window(player, vox);
         const QString wave = dir.filePath(QStringLiteral("memo.wav"));
-        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), wave);
+        QTRY_COMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), wave);
         QCOMPARE(player->fileName, wave);
         QCOMPARE(QFileInfo(wave).size(), 44 + 1600);
     }
@@ -270,6 +270,19 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    }
+
+    // A burst of failed hand-overs leaves one box, telling of the newest.
+    void failedHandOversShowOneBox() {
+        QTemporaryDir dir;
+        frmMain window(new FakeMediaPlayer, QString());
+        window.show();
+        for (const char* name : {"a.vox", "b.vox", "c.vox"})
+            window.OpenHandedOver(dir.filePath(QLatin1String(name)));
+        QTRY_VERIFY(window.findChild<QMessageBox*>() != nullptr);
+        QTRY_VERIFY(window.findChild<QMessageBox*>()->informativeText().contains(
+            QStringLiteral("c.vox")));
+        QCOMPARE(window.findChildren<QMessageBox*>().size(), 1);
     }
 
     // A bad file on the command line is found while the window is built; the message waits for

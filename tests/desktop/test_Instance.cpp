@@ -1,11 +1,16 @@
 #include "InstanceServer.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -48,7 +53,8 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(runtime_.isValid());
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", runtime_.filePath(QStringLiteral("config")).toUtf8());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qputenv(name, runtime_.filePath(QString::fromLatin1(name)).toUtf8());
     }
 
     void messagesSurviveTheChannel_data() {
@@ -73,19 +79,133 @@ private Q_SLOTS:
     // A second start hands over its name and ends; --command hands over an action.
     void laterStartsHandOver() {
         InstanceServer server;
-        QVERIFY(server.Listen());
+        QCOMPARE(server.Listen(), InstanceServer::Outcome::Listening);
         QSignalSpy received(&server, &InstanceServer::Received);
         QCOMPARE(Run({QStringLiteral("/d/memo.wav")}).first, 0);
         QCOMPARE(Run({QStringLiteral("--command"), QStringLiteral("rewind")}).first, 0);
         QTRY_COMPARE(Messages(received),
                      (Received{{int(InstanceChannel::Kind::Open), "/d/memo.wav"},
                                {int(InstanceChannel::Kind::Command), "rewind"}}));
-        const auto [unknown, message] = Run({QStringLiteral("--command"), QStringLiteral("nope")});
-        QCOMPARE(unknown, 2);
-        QVERIFY2(message.contains(QStringLiteral("unknown command")), qPrintable(message));
-        // Another program already listens: this one does not take the socket over.
+        // Another program runs, though it answers nothing now (as one stopped or busy): this one
+        // does not take the socket over.
         InstanceServer second;
-        QVERIFY(!second.Listen());
+        QCOMPARE(second.Listen(), InstanceServer::Outcome::RunsElsewhere);
+        QVERIFY(QFileInfo::exists(InstanceChannel::SocketPath()));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << QStringList{"--command", "nope"} << "unknown command";
+        QTest::newRow("none") << QStringList{"--command"} << "needs a command";
+        QTest::newRow("more after it")
+            << QStringList{"--command", "play", "extra"} << "nothing after it";
+    }
+    // Nothing is handed to the running program: a command line taken as a name would unload the
+    // dictation.
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        InstanceServer server;
+        QCOMPARE(server.Listen(), InstanceServer::Outcome::Listening);
+        QSignalSpy received(&server, &InstanceServer::Received);
+        const auto [exitCode, printed] = Run(arguments);
+        QCOMPARE(exitCode, 2);
+        QVERIFY2(printed.contains(message), qPrintable(printed));
+        QCOMPARE(Run({QStringLiteral("--command"), QStringLiteral("end")}).first, 0);
+        QTRY_COMPARE(Messages(received), (Received{{int(InstanceChannel::Kind::Command), "end"}}));
+    }
+
+    // Starts at the same moment agree on one program; the others hand it their names and end.
+    void simultaneousStartsLeaveOne() {
+        constexpr int Starts = 6;
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < Starts; ++i) {
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        for (const auto& program : programs)
+            program->start(QStringLiteral(PROGRAM), {QStringLiteral("/none/memo.wav")});
+        const auto finished = [&] {
+            int count = 0;
+            for (const auto& program : programs)
+                count += program->state() == QProcess::NotRunning ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(finished(), Starts - 1, WaitMs);
+        for (const auto& program : programs)
+            if (program->state() == QProcess::NotRunning)
+                QCOMPARE(program->exitCode(), 0);
+        // The one left answers later starts.
+        QCOMPARE(Run({QStringLiteral("--command"), QStringLiteral("end")}).first, 0);
+        QCOMPARE(finished(), Starts - 1);
+        for (const auto& program : programs) {
+            if (program->state() != QProcess::NotRunning) {
+                QSignalSpy ended(program.get(), &QProcess::finished);
+                program->terminate();
+                QVERIFY(ended.wait(WaitMs));
+            }
+        }
+    }
+
+    // Only a socket of ours is replaced; anything else at its name is left and reported, and
+    // later starts hand nothing to it.
+    void oddFilesAtTheSocketPath_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("file") << "file" << "a file";
+        QTest::newRow("folder") << "folder" << "a folder";
+        QTest::newRow("link to another program's socket") << "link" << "a symbolic link";
+    }
+    void oddFilesAtTheSocketPath() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reported);
+        const QString path = InstanceChannel::SocketPath();
+        // A socket an earlier program left.
+        QFile::remove(path);
+        QLocalServer other;
+        QVERIFY(other.listen(runtime_.filePath(QStringLiteral("other.socket"))));
+        if (kind == QStringLiteral("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QVERIFY(QFile::link(other.fullServerName(), path));
+        }
+        {
+            InstanceServer server;
+            QCOMPARE(server.Listen(), InstanceServer::Outcome::Refused);
+            QVERIFY2(server.Problem().contains(reported), qPrintable(server.Problem()));
+            QCOMPARE(Run({QStringLiteral("--command"), QStringLiteral("end")}).first, 1);
+            QVERIFY(!other.hasPendingConnections());
+        }
+        const QFileInfo left(path);
+        QVERIFY(left.exists() || left.isSymLink());
+        QCOMPARE(left.isDir(), kind == QStringLiteral("folder"));
+        QVERIFY(left.isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
+
+    // A runtime folder that others can reach is not used for the socket.
+    void sharedRuntimeFolderIsNotUsed_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private") << 0700 << true;
+        QTest::newRow("world-writable") << 01777 << false;
+        QTest::newRow("group-readable") << 0750 << false;
+    }
+    void sharedRuntimeFolderIsNotUsed() {
+        QFETCH(int, mode);
+        QFETCH(bool, used);
+        const QString folder = runtime_.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode)), 0);
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+        const QString path = InstanceChannel::SocketPath();
+        qputenv("XDG_RUNTIME_DIR", saved);
+        QCOMPARE(path.startsWith(folder + QLatin1Char('/')), used);
+        QVERIFY(!path.isEmpty());
     }
 
     void commandWithoutAProgramSaysSo() {
@@ -97,7 +217,7 @@ private Q_SLOTS:
     // An over-long message is dropped; the next one is heard.
     void overLongMessageIsDropped() {
         InstanceServer server;
-        QVERIFY(server.Listen());
+        QCOMPARE(server.Listen(), InstanceServer::Outcome::Listening);
         QSignalSpy received(&server, &InstanceServer::Received);
         QLocalSocket flood;
         flood.connectToServer(InstanceChannel::SocketPath());
@@ -118,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         close(left);
         InstanceServer server;
-        QVERIFY(server.Listen());
+        QCOMPARE(server.Listen(), InstanceServer::Outcome::Listening);
         QSignalSpy received(&server, &InstanceServer::Received);
         QCOMPARE(Run({QStringLiteral("--command"), QStringLiteral("beginning")}).first, 0);
         QTRY_COMPARE(received.count(), 1);

@@ -33,7 +33,10 @@ struct Program {
                               rate = text;
                               service.RateChanged();
                           },
-                          [this] { ++raised; }}};
+                          [this] { ++raised; },
+                          [this](const QString& name) {
+                              player.commands << QStringLiteral("Open ") + name;
+                          }}};
 
     // A file is loaded (an empty name unloaded) as the player reports it: name, length,
     // position, then the state.
@@ -153,6 +156,9 @@ private Q_SLOTS:
         const int paused = MediaPlayerControl::Paused;
         const int playing = MediaPlayerControl::Playing;
         row("status", {"status"}, paused, "Paused", {});
+        // Opened at a resume point: not playing, and not at the beginning.
+        row("status, loaded at a resume point", {"status"}, int(MediaPlayerControl::Stopped),
+            "Paused", {});
         row("play-pause", {"play-pause"}, paused, "", {"Play"});
         row("pause", {"pause"}, playing, "", {"Pause"});
         row("stop", {"stop"}, playing, "", {"Pause", "SetCurrentPosition 0"});
@@ -212,6 +218,29 @@ private Q_SLOTS:
         rate("rate below the list", "0.3", "0.60", {});
         rate("rate above the list", "3.5", "2.00", {});
         rate("rate 0", "0", "1.00", {"Pause"});
+        rate("rate infinite", "inf", "2.00", {});
+        rate("rate huge", "1e308", "2.00", {});
+        rate("rate -infinite", "-inf", "1.00", {"Pause"});
+        const auto volume = [&memo](const char* name, const QString& written,
+                                    const QStringList& commands) {
+            QTest::newRow(name) << QStringList{"org.freedesktop.DBus.Properties.Set",
+                                               "string:" + PlayerInterface, "string:Volume",
+                                               "variant:double:" + written}
+                                << memo << "1.00" << commands;
+        };
+        volume("volume", "0.4", {"SetVolume 40"});
+        volume("volume louder than full", "7", {"SetVolume 100"});
+        volume("volume below 0", "-1", {"SetVolume 0"});
+        const auto open = [&memo](const char* name, const QString& uri,
+                                  const QStringList& commands) {
+            QTest::newRow(name) << QStringList{PlayerInterface + ".OpenUri", "string:" + uri}
+                                << memo << "1.00" << commands;
+        };
+        open("open a file", "file:///d/memo%202.wav", {"Open /d/memo 2.wav"});
+        open("open an address", "https://host.example/d/memo.mp3",
+             {"Open https://host.example/d/memo.mp3"});
+        open("open another scheme", "ftp://host.example/memo.wav", {});
+        open("open no address", "not a uri", {});
         QTest::newRow("position of another track")
             << QStringList{PlayerInterface + ".SetPosition",
                            "objpath:/org/corvane/Auralis2000/track/t0", "int64:20000000"}
@@ -236,6 +265,20 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.error));
         QTEST(program.rate, "rate");
         QTEST(program.player.commands, "commands");
+    }
+
+    // Stopped by a media control: at the beginning and not playing, which is "Stopped".
+    void stopReadsStopped() {
+        Program program;
+        QVERIFY(Start(program));
+        program.Load(QStringLiteral("/d/memo.wav"), MediaPlayerControl::Playing);
+        QCOMPARE(Playerctl({QStringLiteral("stop")}).exitCode, 0);
+        program.player.playState = MediaPlayerControl::Paused;
+        Q_EMIT program.player.PlayStateChanged(MediaPlayerControl::Paused);
+        QCOMPARE(Playerctl({QStringLiteral("status")}).output, QStringLiteral("Stopped"));
+        // The volume reads as written.
+        program.player.volume = 25;
+        QCOMPARE(Playerctl({QStringLiteral("volume")}).output, QStringLiteral("0.250000"));
     }
 
     // Changes made inside the program (keys, menus, the pedal, the player's buttons) reach the
