@@ -16,7 +16,8 @@ QString tr(const char* text) {
 
 QMessageBox* Show(QWidget* parent, const char* objectName, QMessageBox::Icon icon,
                   const QString& text) {
-    auto* box = new QMessageBox(icon, tr("Keys on This Desktop"), text, QMessageBox::NoButton, parent);
+    auto* box =
+        new QMessageBox(icon, tr("Keys on This Desktop"), text, QMessageBox::NoButton, parent);
     box->setObjectName(QLatin1String(objectName));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -27,8 +28,7 @@ QMessageBox* Show(QWidget* parent, const char* objectName, QMessageBox::Icon ico
 
 QMessageBox* Notice(QWidget* parent, const QString& text, const std::function<void()>& showDialog) {
     QMessageBox* box = Show(parent, "msgDesktopKeysNotice", QMessageBox::Information, text);
-    QPushButton* dialog = box->addButton(tr("&Keys on This Desktop..."),
-                                         QMessageBox::ActionRole);
+    QPushButton* dialog = box->addButton(tr("&Keys on This Desktop..."), QMessageBox::ActionRole);
     dialog->setObjectName(QStringLiteral("cmdShowDesktopKeys"));
     box->setDefaultButton(box->addButton(QMessageBox::Ok));
     QObject::connect(dialog, &QPushButton::clicked, box, showDialog);
@@ -53,14 +53,13 @@ QMessageBox* AskAboutClashes(QWidget* parent, const QList<CustomShortcutsStore::
         keys << tr("%1 (%2) runs your shortcut \"%3\"")
                     .arg(QKeySequence(clash.shortcut.preferred).toString(QKeySequence::NativeText),
                          clash.shortcut.description, clash.theirs);
-    QMessageBox* box = Show(
-        parent, "msgGnomeClashes", QMessageBox::Warning,
-        tr("Some of these keys are in use already: %1. Auralis 2000 can add its "
-                        "shortcuts without those keys (you can give them others in GNOME's "
-                        "Settings), or with them, so that one key has two shortcuts.")
-            .arg(QLocale().createSeparatedList(keys)));
-    QPushButton* without =
-        box->addButton(tr("Add &Without Those Keys"), QMessageBox::AcceptRole);
+    QMessageBox* box =
+        Show(parent, "msgGnomeClashes", QMessageBox::Warning,
+             tr("Some of these keys are in use already: %1. Auralis 2000 can add its "
+                "shortcuts without those keys (you can give them others in GNOME's "
+                "Settings), or with them, so that one key has two shortcuts.")
+                 .arg(QLocale().createSeparatedList(keys)));
+    QPushButton* without = box->addButton(tr("Add &Without Those Keys"), QMessageBox::AcceptRole);
     without->setObjectName(QStringLiteral("cmdAddWithout"));
     QPushButton* anyway = box->addButton(tr("Add &Anyway"), QMessageBox::AcceptRole);
     anyway->setObjectName(QStringLiteral("cmdAddAnyway"));

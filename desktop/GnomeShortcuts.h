@@ -9,8 +9,8 @@
 // custom-keybinding schema: name, command, binding), through GSettings. This program's entries
 // live at .../custom-keybindings/auralis2000-<id>/ and run "<program> --command <id>"; every
 // other entry of the list is the typist's and is kept as it is. An entry of ours whose command
-// runs another program path than this one's is stale (the program was moved). Writes are flushed and read back
-// before Add or Remove report success. GUI thread.
+// runs another program path than this one's is stale (the program was moved). Writes are
+// flushed and read back before Add or Remove report success. GUI thread.
 class GnomeShortcuts : public CustomShortcutsStore {
     Q_DECLARE_TR_FUNCTIONS(GnomeShortcuts)
 

@@ -41,6 +41,8 @@ void frmDesktopKeys::BuildControls() {
     lstKeys_->setRootIsDecorated(false);
     lstKeys_->setHeaderLabels({tr("Action"), tr("Key"), tr("Command")});
     lstKeys_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A narrowed dialog scrolls the list rather than cut the commands.
+    lstKeys_->header()->setStretchLastSection(false);
     lblOutcome_ = new QLabel(this);
     lblOutcome_->setObjectName(QStringLiteral("lblOutcome"));
     lblOutcome_->setWordWrap(true);

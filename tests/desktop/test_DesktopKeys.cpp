@@ -166,9 +166,9 @@ TestDesktopKeys::Start TestDesktopKeys::StartKeys(const DesktopKeys::Session& se
                                                   Answer answer) {
     auto portal = std::make_unique<FakePortal>(answer);
     Start start{portal.get(), nullptr, nullptr, nullptr, false};
-    start.keys =
-        std::make_unique<DesktopKeys>(session, std::move(portal), std::make_unique<FakeStore>(store_),
-                                      ProgramPath, window_.get());
+    start.keys = std::make_unique<DesktopKeys>(session, std::move(portal),
+                                               std::make_unique<FakeStore>(store_), ProgramPath,
+                                               window_.get());
     start.notices = std::make_unique<QSignalSpy>(start.keys.get(), &DesktopKeys::Notice);
     start.actions = std::make_unique<QSignalSpy>(start.keys.get(), &DesktopKeys::Action);
     start.keys->Start(Shortcuts());
