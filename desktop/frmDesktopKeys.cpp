@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -76,18 +77,34 @@ void frmDesktopKeys::BuildControls() {
 }
 
 void frmDesktopKeys::ShowState() {
-    const DesktopKeys::Session& session = keys_.CurrentSession();
-    QMap<QString, CustomShortcutsStore::Entry> gnome;
-    bool stale = false;
-    for (const CustomShortcutsStore::Entry& entry : keys_.GnomeEntries()) {
+    GnomeEntries gnome;
+    for (const CustomShortcutsStore::Entry& entry : keys_.GnomeEntries())
         gnome.insert(entry.id, entry);
-        stale = stale || entry.stale;
+    lblState_->setText(StateText(gnome));
+
+    lstKeys_->clear();
+    for (const DesktopShortcut& shortcut : keys_.Shortcuts()) {
+        const auto entry = gnome.constFind(shortcut.id);
+        const bool inGnome = entry != gnome.constEnd();
+        auto* row = new QTreeWidgetItem(
+            lstKeys_, {shortcut.description, KeyText(shortcut, inGnome ? &*entry : nullptr),
+                       inGnome ? entry->command : keys_.CommandLine(shortcut.id)});
+        row->setData(0, Qt::UserRole, shortcut.id);
     }
+    FitToContents();
+
+    cmdAddGnome_->setVisible(keys_.CanAddGnome());
+    cmdAddGnome_->setText(gnome.isEmpty() ? tr("&Add GNOME Shortcuts")
+                                          : tr("&Update GNOME Shortcuts"));
+    cmdRemoveGnome_->setVisible(!gnome.isEmpty());
+}
+
+QString frmDesktopKeys::StateText(const GnomeEntries& gnome) const {
+    const bool wayland = keys_.CurrentSession().wayland;
     const std::optional<QMap<QString, QString>>& portal = keys_.PortalTriggers();
     const bool portalBinds = portal && !portal->isEmpty();
-
     QStringList state;
-    if (!session.wayland)
+    if (!wayland)
         state << tr("On this X11 desktop Auralis 2000 catches its keys itself, in every program.");
     else if (portalBinds && portal->size() >= keys_.Shortcuts().size())
         state << tr("The desktop hands these keys to Auralis 2000 in every program.");
@@ -102,47 +119,37 @@ void frmDesktopKeys::ShowState() {
         state << keys_.PortalProblem() << keys_.WhereKeysWork(true)
               << tr("To use them in every program, give keys of your desktop the commands "
                     "below.");
-    if (!gnome.isEmpty() && (!session.wayland || portalBinds))
+    if (!gnome.isEmpty() && (!wayland || portalBinds))
         state << tr("GNOME shortcuts of Auralis 2000 are present as well.");
-    if (stale)
+    if (std::any_of(gnome.cbegin(), gnome.cend(),
+                    [](const CustomShortcutsStore::Entry& entry) { return entry.stale; }))
         state << (keys_.CanAddGnome()
                       ? tr("GNOME shortcuts marked \"stale\" run Auralis 2000 from another place: "
                            "Update GNOME Shortcuts makes them run this one.")
                       : tr("GNOME shortcuts marked \"stale\" run Auralis 2000 from another "
                            "place."));
-    lblState_->setText(state.join(QLatin1Char(' ')));
+    return state.join(QLatin1Char(' '));
+}
 
-    lstKeys_->clear();
-    for (const DesktopShortcut& shortcut : keys_.Shortcuts()) {
-        QString key;
-        QString command = keys_.CommandLine(shortcut.id);
-        const auto entry = gnome.constFind(shortcut.id);
-        if (!session.wayland) {
-            // The program's own grabs take the keys it was given.
-            if (!ShortcutText::GnomeAccelerator(shortcut.preferred).isEmpty())
-                key = QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText);
-        } else if (portal && portal->contains(shortcut.id)) {
-            key = portal->value(shortcut.id).isEmpty() ? tr("bound, no key")
-                                                       : portal->value(shortcut.id);
-        } else if (entry == gnome.constEnd() && portal) {
-            key = tr("not bound");
-        }
-        if (entry != gnome.constEnd()) {
-            command = entry->command;
-            if (key.isEmpty())
-                key = entry->binding.isEmpty() ? tr("no key") : entry->binding;
-            if (entry->stale)
-                key = tr("%1 (stale)").arg(key);
-        }
-        auto* row = new QTreeWidgetItem(lstKeys_, {shortcut.description, key, command});
-        row->setData(0, Qt::UserRole, shortcut.id);
+QString frmDesktopKeys::KeyText(const DesktopShortcut& shortcut,
+                                const CustomShortcutsStore::Entry* gnome) const {
+    const std::optional<QMap<QString, QString>>& portal = keys_.PortalTriggers();
+    QString key;
+    if (!keys_.CurrentSession().wayland) {
+        // The program's own grabs take the keys it was given.
+        if (!ShortcutText::GnomeAccelerator(shortcut.preferred).isEmpty())
+            key = QKeySequence(shortcut.preferred).toString(QKeySequence::NativeText);
+    } else if (portal && portal->contains(shortcut.id)) {
+        key = portal->value(shortcut.id).isEmpty() ? tr("bound, no key")
+                                                   : portal->value(shortcut.id);
+    } else if (portal && gnome == nullptr) {
+        key = tr("not bound");
     }
-    FitToContents();
-
-    cmdAddGnome_->setVisible(keys_.CanAddGnome());
-    cmdAddGnome_->setText(gnome.isEmpty() ? tr("&Add GNOME Shortcuts")
-                                          : tr("&Update GNOME Shortcuts"));
-    cmdRemoveGnome_->setVisible(!gnome.isEmpty());
+    if (gnome == nullptr)
+        return key;
+    if (key.isEmpty())
+        key = gnome->binding.isEmpty() ? tr("no key") : gnome->binding;
+    return gnome->stale ? tr("%1 (stale)").arg(key) : key;
 }
 
 void frmDesktopKeys::FitToContents() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CustomShortcutsStore.h"
+
 #include <QDialog>
+#include <QMap>
 
 class DesktopKeys;
 class QLabel;
@@ -22,7 +25,15 @@ public:
     void ShowState();
 
 private:
+    // The GNOME shortcuts of this program by action id.
+    using GnomeEntries = QMap<QString, CustomShortcutsStore::Entry>;
+
     void BuildControls();
+    // What holds the keys now, in a few sentences.
+    QString StateText(const GnomeEntries& gnome) const;
+    // The Key column: the key that runs the shortcut's action and where it is not bound.
+    QString KeyText(const DesktopShortcut& shortcut,
+                    const CustomShortcutsStore::Entry* gnome) const;
     // Large enough to show the whole list where the screen has room; never smaller once shown.
     void FitToContents();
     void ShowOutcome(const QString& problem, const QString& done);
