@@ -8,9 +8,20 @@
 #include <QTest>
 #include <memory>
 
-// GNOME's settings in a keyfile under a private XDG_CONFIG_HOME (GSETTINGS_BACKEND=keyfile, set
-// by CTest), with the schemas installed from gnome-settings-daemon-common.
+// GNOME's settings in a store under a private XDG_CONFIG_HOME, set by CTest: a keyfile
+// (GSETTINGS_BACKEND=keyfile) or dconf, GNOME's own (GSETTINGS_BACKEND=dconf, on a private bus
+// that starts dconf's service); the schemas are installed from gnome-settings-daemon-common.
 namespace {
+
+// The stores that keep settings for other programs too; the file each keeps them in.
+QString StoreFile() {
+    const QString backend = qEnvironmentVariable("GSETTINGS_BACKEND");
+    if (backend == QLatin1String("keyfile"))
+        return QStringLiteral("glib-2.0/settings/keyfile");
+    if (backend == QLatin1String("dconf"))
+        return QStringLiteral("dconf/user");
+    return {};
+}
 
 const QString Folder =
     QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
@@ -94,11 +105,29 @@ void TestGnomeShortcuts::initTestCase() {
     QVERIFY(config_.isValid());
     // Before GIO picks its settings backend, which reads the folder once.
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    if (qEnvironmentVariable("GSETTINGS_BACKEND") != QLatin1String("dconf"))
+        return;
+    // dconf's service, started by the bus at the first write, writes where its environment says:
+    // into this test's folder, never the user's own settings.
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    QVERIFY2(bus != nullptr, error != nullptr ? error->message : "");
+    GVariantBuilder environment;
+    g_variant_builder_init(&environment, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&environment, "{ss}", "XDG_CONFIG_HOME",
+                          config_.path().toUtf8().constData());
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "UpdateActivationEnvironment", g_variant_new("(a{ss})", &environment), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    g_object_unref(bus);
+    QVERIFY2(reply != nullptr, error != nullptr ? error->message : "");
+    g_variant_unref(reply);
 }
 
 void TestGnomeShortcuts::keepsTheTypistsEntries() {
-    if (qEnvironmentVariable("GSETTINGS_BACKEND") != QLatin1String("keyfile"))
-        QSKIP("needs GSETTINGS_BACKEND=keyfile");
+    if (StoreFile().isEmpty())
+        QSKIP("needs GSETTINGS_BACKEND=keyfile or dconf");
     GnomeShortcuts gnome(QStringLiteral("/opt/Auralis 2000/Auralis2000"));
     QCOMPARE(gnome.Unavailable(), QString());
     AddTypistEntry();
@@ -130,9 +159,9 @@ void TestGnomeShortcuts::keepsTheTypistsEntries() {
     QCOMPARE(Text(TypistPath, "binding"), QStringLiteral("<Super>t"));
 
     // Stored for other programs too, not only in this one's memory.
-    QFile keyfile(config_.filePath(QStringLiteral("glib-2.0/settings/keyfile")));
-    QVERIFY(keyfile.open(QIODevice::ReadOnly));
-    QVERIFY(keyfile.readAll().contains("custom0"));
+    QFile store(config_.filePath(StoreFile()));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QVERIFY(store.readAll().contains("custom0"));
 }
 
 // GNOME starts a custom shortcut's command as a desktop entry's command line: field codes
@@ -172,8 +201,8 @@ void TestGnomeShortcuts::commandRunsTheProgram() {
 
 // An entry of ours left by the program at another place, and keys the typist's entry has.
 void TestGnomeShortcuts::staleAndClashing() {
-    if (qEnvironmentVariable("GSETTINGS_BACKEND") != QLatin1String("keyfile"))
-        QSKIP("needs GSETTINGS_BACKEND=keyfile");
+    if (StoreFile().isEmpty())
+        QSKIP("needs GSETTINGS_BACKEND=keyfile or dconf");
     AddTypistEntry();
     {
         const Settings typist = Entry(TypistPath);
@@ -220,7 +249,7 @@ void TestGnomeShortcuts::sameKeyText() {
 
 // Run by CTest a second time without GNOME's schemas, and a third with GIO's memory store.
 void TestGnomeShortcuts::unavailable() {
-    if (qEnvironmentVariable("GSETTINGS_BACKEND") == QLatin1String("keyfile"))
+    if (!StoreFile().isEmpty())
         QSKIP("runs as test_GnomeShortcuts_noSchemas and test_GnomeShortcuts_memory");
     QVERIFY(!GnomeShortcuts(QStringLiteral("Auralis2000")).Unavailable().isEmpty());
 }
