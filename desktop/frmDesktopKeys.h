@@ -12,8 +12,10 @@ class QTreeWidget;
 
 // The Keys on This Desktop dialog: what makes the program's keys reach it from other programs
 // (its own grabs, the desktop's portal, GNOME shortcuts, or nothing), each action with its key
-// and its command, and the buttons that add or remove the GNOME shortcuts where GNOME is the
-// desktop. Not modal; deletes itself when closed. GUI thread.
+// as the desktop reported it ("not bound" where the portal bound none, "stale" for a GNOME
+// shortcut that runs the program from another place) and its command (a GNOME shortcut's as
+// stored), and the buttons that add or remove the GNOME shortcuts where GNOME is the desktop.
+// Sized to show the whole list. Not modal; deletes itself when closed. GUI thread.
 class frmDesktopKeys : public QDialog {
     Q_OBJECT
 
