@@ -25,6 +25,9 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 STEP_SECONDS = 40
+# The whole check ends well before kde_global_keys.sh gives up on the session (200 s), so that
+# this program always ends what it started.
+TOTAL_SECONDS = 150
 PORTAL = 'org.freedesktop.portal.Desktop'
 KDE_BACKEND = 'org.freedesktop.impl.portal.desktop.kde'
 MPRIS = 'org.mpris.MediaPlayer2.Auralis2000'
@@ -47,10 +50,13 @@ class Failure(Exception):
     pass
 
 
+END = time.monotonic() + TOTAL_SECONDS
+
+
 def wait_for(what, condition, seconds=STEP_SECONDS):
     """Runs the main loop until condition() gives something true, looking again at least every
-    50 ms; fails after seconds."""
-    deadline = time.monotonic() + seconds
+    50 ms; fails after seconds, or at the end of the whole check."""
+    deadline = min(time.monotonic() + seconds, END)
     context = GLib.MainContext.default()
     while True:
         value = condition()
