@@ -20,6 +20,12 @@ QString PredictedPath(const QDBusConnection& bus, const QString& token) {
     return PortalNames::Path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
+// A fresh token for each Request, so that answers to one call never pass for another's.
+QString NewToken() {
+    return QStringLiteral("auralis%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                           QLatin1Char('0'));
+}
+
 } // namespace
 
 PortalRequest::PortalRequest(const QDBusConnection& bus, const QDBusMessage& call,
@@ -32,11 +38,6 @@ PortalRequest::PortalRequest(const QDBusConnection& bus, const QDBusMessage& cal
 
 PortalRequest::~PortalRequest() {
     StopListening();
-}
-
-QString PortalRequest::NewToken() {
-    return QStringLiteral("auralis%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                           QLatin1Char('0'));
 }
 
 void PortalRequest::Send() {

@@ -27,9 +27,6 @@ public:
                   QObject* parent = nullptr);
     ~PortalRequest() override;
 
-    // A fresh token for a handle (a Request's or a session's last path element).
-    static QString NewToken();
-
     // Sends the call; returns at once. Exactly one of Answered or Failed follows, from the event
     // loop; after that the request is finished and may be deleted.
     void Send();
