@@ -10,6 +10,10 @@ namespace {
 // Far beyond any recording; keeps the arithmetic inside 64-bit integers.
 constexpr double MaxSeconds = 1e9;
 
+// The longest mark ("123:45:67.890") and the character after it, which decides whether the mark
+// ends there.
+constexpr qsizetype LongestMarkWithFollower = 14;
+
 QString TwoDigits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -66,8 +70,9 @@ std::optional<double> Position(const QString& text, double offset) {
     static const QRegularExpression mark(
         QStringLiteral("(?<![0-9:.])(?:([0-9]{1,3}):)?([0-5]?[0-9]):([0-5][0-9])"
                        "(?:[.-]([0-9]{1,3}))?(?![0-9:])"));
-    const QRegularExpressionMatch found = mark.match(QStringView(text).left(ScanLength));
-    if (!found.hasMatch())
+    const QRegularExpressionMatch found =
+        mark.match(QStringView(text).left(ScanLength + LongestMarkWithFollower));
+    if (!found.hasMatch() || found.capturedEnd() > ScanLength)
         return std::nullopt;
     const QString fraction = found.captured(4);
     const double seconds =

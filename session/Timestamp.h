@@ -23,13 +23,16 @@ std::optional<Format> FormatOf(const QString& pattern);
 // 0 (or not a number) counts as 0.
 QString Text(double position, double offset, Format format);
 
-// The characters of a text that Position reads; the rest is never looked at, however long.
+// The characters of a text in which Position looks for a mark. A mark must lie wholly within
+// them; the few characters after them are looked at only to see whether the limit cuts a mark,
+// and the rest is never looked at, however long.
 inline constexpr qsizetype ScanLength = 300;
 
 // The position the first mark in text names, minus the offset (so possibly below 0). A mark is
 // h:mm:ss (hours of one to three digits) or mm:ss, optionally with a fraction after "." or "-",
 // standing on its own (brackets, "#" or any other text around it do not matter, digits and ":"
-// do). Nothing when there is no mark.
+// do). Nothing when there is no mark, or when the first one runs past ScanLength (read in part,
+// 1:02:03 would name 1:02).
 std::optional<double> Position(const QString& text, double offset);
 
 } // namespace Timestamp

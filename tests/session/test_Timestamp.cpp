@@ -8,6 +8,12 @@ Q_DECLARE_METATYPE(Format)
 class TestTimestamp : public QObject {
     Q_OBJECT
 
+    // mark placed so that its first `within` characters are the last ones Position reads.
+    static QString Padded(qsizetype within, const char* mark) {
+        return QString(Timestamp::ScanLength - within, QLatin1Char('x')) +
+               QLatin1String(mark) + QStringLiteral(" then");
+    }
+
 private Q_SLOTS:
     void text_data() {
         QTest::addColumn<double>("position");
@@ -66,6 +72,8 @@ private Q_SLOTS:
         QTest::newRow("before the offset") << "[00:00:10]" << 60.0 << -50.0;
         QTest::newRow("range") << "00:01:02-00:01:05" << 0.0 << 62.0;
         QTest::newRow("line breaks around") << "\n\t 00:59\n" << 0.0 << 59.0;
+        QTest::newRow("mark ending at the limit") << Padded(7, "1:02:03") << 0.0 << 3723.0;
+        QTest::newRow("fraction ending at the limit") << Padded(9, "1:02:03.4") << 0.0 << 3723.4;
     }
     void position() {
         QFETCH(QString, text);
@@ -85,6 +93,9 @@ private Q_SLOTS:
         QTest::newRow("seconds past 59") << "12:61";
         QTest::newRow("four parts") << "10:30:45:12";
         QTest::newRow("too many hour digits") << "1234:00:00";
+        QTest::newRow("mark cut after its minutes") << Padded(4, "1:02:03");
+        QTest::newRow("mark cut after its seconds") << Padded(7, "1:02:03.4");
+        QTest::newRow("mark cut in its fraction") << Padded(8, "1:02:03.45");
         QTest::newRow("mark beyond the part read")
             << QString(Timestamp::ScanLength, QLatin1Char('x')) + "[00:01:00]";
         QTest::newRow("huge") << QString(20 * 1024 * 1024, QLatin1Char('7'));
