@@ -10,8 +10,8 @@ class TestTimestamp : public QObject {
 
     // mark placed so that its first `within` characters are the last ones Position reads.
     static QString Padded(qsizetype within, const char* mark) {
-        return QString(Timestamp::ScanLength - within, QLatin1Char('x')) +
-               QLatin1String(mark) + QStringLiteral(" then");
+        return QString(Timestamp::ScanLength - within, QLatin1Char('x')) + QLatin1String(mark) +
+               QStringLiteral(" then");
     }
 
 private Q_SLOTS:
