@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -18,6 +19,8 @@ PlayerOptionsDialog::PlayerOptionsDialog(const PlayerOptions& options, QWidget* 
     sldVolume->setObjectName(QStringLiteral("sldVolume"));
     spnVolume->setObjectName(QStringLiteral("spnVolume"));
     cmbAudioOutput->setObjectName(QStringLiteral("cmbAudioOutput"));
+    // The engine's outputs arrive after the dialog is shown, with long device names.
+    cmbAudioOutput->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     sldVolume->setRange(PlayerOptions::MinVolume, PlayerOptions::MaxVolume);
     spnVolume->setRange(PlayerOptions::MinVolume, PlayerOptions::MaxVolume);
     spnVolume->setSuffix(QStringLiteral(" %"));
@@ -58,6 +61,15 @@ void PlayerOptionsDialog::SetAudioOutputs(const QList<QPair<QString, QString>>& 
         cmbAudioOutput->addItem(description.isEmpty() ? name : tr("%1 (%2)").arg(name, description),
                                 name);
     }
+}
+
+bool PlayerOptionsDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The engine's outputs arrive after the dialog shows, some with long device names: it grows
+    // to show them whole (by itself a dialog grows only to its minimum size).
+    if (event->type() == QEvent::LayoutRequest)
+        resize(size().expandedTo(sizeHint()));
+    return handled;
 }
 
 PlayerOptions PlayerOptionsDialog::Options() const {

@@ -25,6 +25,9 @@ public:
     // The values as the dialog shows them now.
     PlayerOptions Options() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     QSlider* sldVolume;
     QSpinBox* spnVolume;

@@ -46,6 +46,16 @@ KeyTable::KeyTable(QWidget* parent) : QTableWidget(int(KeyChoices::Slots().size(
     connect(this, &QTableWidget::cellClicked, this, [this](int row) { StartChoosing(row); });
 }
 
+QSize KeyTable::minimumSizeHint() const {
+    const int rows =
+        horizontalHeader()->sizeHint().height() + verticalHeader()->length() + 2 * frameWidth();
+    return {QTableWidget::minimumSizeHint().width(), rows};
+}
+
+QSize KeyTable::sizeHint() const {
+    return QTableWidget::sizeHint().expandedTo(minimumSizeHint());
+}
+
 void KeyTable::SetChoices(const QList<KeyChoices::Choice>& choices) {
     StopChoosing();
     choices_ = choices;

@@ -19,6 +19,11 @@ public:
     // Takes the key of the current row away.
     void ClearCurrent();
 
+    // Tall enough for every row at the font's size: the actions are few, and a hidden one
+    // would not be found.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // A row's key changed.
     void Changed();

@@ -5,18 +5,24 @@
 // see the screen's DPI, and their places must follow it as the fonts do.
 
 #include "FakeMediaPlayer.h"
+#include "PlayerOptionsDialog.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmOpenURL.h"
 #include "frmProfile.h"
+#include "frmTranscriptionSettings.h"
 #include "open/OpeningRecorder.h"
 
+#include <QHeaderView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -61,6 +67,27 @@ QStringList Misfits(const QWidget& form) {
             metrics.height() > button->height())
             misfits << button->objectName() + QStringLiteral(": text cut");
     }
+    for (const QComboBox* combo : form.findChildren<QComboBox*>()) {
+        if (combo->window() != &form || !combo->isVisibleTo(&form))
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const int room = combo->style()
+                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                              QStyle::SC_ComboBoxEditField, combo)
+                             .width();
+        for (int item = 0; item < combo->count(); ++item)
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(item)) > room)
+                misfits << combo->objectName() + QStringLiteral(": item cut: ") +
+                               combo->itemText(item);
+    }
+    // A list of a fixed set of rows shows them all.
+    for (const QTableWidget* table : form.findChildren<QTableWidget*>()) {
+        if (table->window() != &form || !table->isVisibleTo(&form))
+            continue;
+        if (table->verticalHeader()->length() > table->viewport()->height())
+            misfits << table->objectName() + QStringLiteral(": rows hidden");
+    }
     return misfits;
 }
 
@@ -99,12 +126,23 @@ private Q_SLOTS:
     void textsFitTheirPlaces() {
         frmMain main(new FakeMediaPlayer, QString());
         OpeningRecorder opening(&main);
-        const QList<QWidget*> forms{&main, new frmProfile(&main), new frmAbout(&main),
-                                    new frmOpenURL(opening.context)};
+        const QList<QWidget*> forms{&main,
+                                    new frmProfile(&main),
+                                    new frmAbout(&main),
+                                    new frmOpenURL(opening.context),
+                                    new PlayerOptionsDialog(PlayerOptions(), &main),
+                                    new frmTranscriptionSettings(&main)};
         QStringList misfits;
         for (QWidget* form : forms) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
+            // The engine's outputs come in once the dialog shows.
+            if (auto* options = qobject_cast<PlayerOptionsDialog*>(form))
+                options->SetAudioOutputs(
+                    {{QStringLiteral("pulse/alsa_output.pci-0000_00_1f.3.analog-stereo"),
+                      QStringLiteral("Built-in Audio Analog Stereo")}});
+            // The layout takes in the longer item from the event loop, as it does on screen.
+            QCoreApplication::processEvents();
             for (const QString& misfit : Misfits(*form))
                 misfits << form->objectName() + QStringLiteral(": ") + misfit;
         }
