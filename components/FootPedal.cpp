@@ -5,6 +5,7 @@
 #include "PedalButtons.h"
 #include "UdevPedals.h"
 
+#include <QDir>
 #include <QPointer>
 #include <array>
 
@@ -167,6 +168,15 @@ void FootPedal::SetDevicePath(const QString& devicePath) {
     }
     d_->devicePath = devicePath;
     d_->OpenDevicePath();
+}
+
+QStringList FootPedal::InputDevices() const {
+    // udev's stable names: the same after a replug or a restart, unlike eventN.
+    const QDir byId(QStringLiteral("/dev/input/by-id"));
+    QStringList devices;
+    for (const QString& name : byId.entryList({QStringLiteral("*-event-*")}, QDir::System))
+        devices << byId.filePath(name);
+    return devices;
 }
 
 QList<PedalDevice> FootPedal::Devices() const {

@@ -29,6 +29,7 @@ public:
     void SetDevicePath(const QString& devicePath);
 
     QList<PedalDevice> Devices() const override;
+    QStringList InputDevices() const override;
 
 private:
     struct Private;

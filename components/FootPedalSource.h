@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The pedals of a transcription foot pedal, by where they sit under the foot.
 enum class Pedal { Left = 0, Middle = 1, Right = 2 };
@@ -30,6 +31,9 @@ public:
 
     // The devices found, in the order they were found.
     virtual QList<PedalDevice> Devices() const = 0;
+    // The input devices present that a pedal of a model not known here may be, by their stable
+    // paths (/dev/input/by-id/...-event-...), for the typist to choose one; read when asked.
+    virtual QStringList InputDevices() const = 0;
 
 Q_SIGNALS:
     // A pedal went down or up. With several devices a pedal counts as pressed while any of them

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -97,9 +99,21 @@ void frmFootPedal::BuildControls() {
     lblPedalProblem_->setObjectName(QStringLiteral("lblPedalProblem"));
     lblPedalProblem_->setWordWrap(true);
     lblPedalProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cmbDevice_ = new QComboBox(found);
+    cmbDevice_->setObjectName(QStringLiteral("cmbDevice"));
+    cmbDevice_->setToolTip(tr("A pedal of another model: the input device it is"));
+    auto* lblDevice = new QLabel(tr("Other &pedal:"), found);
+    lblDevice->setObjectName(QStringLiteral("lblDevice"));
+    lblDevice->setBuddy(cmbDevice_);
+    connect(cmbDevice_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { cmdApply_->setEnabled(true); });
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addWidget(lblDevice);
+    deviceRow->addWidget(cmbDevice_, 1);
     auto* foundLayout = new QVBoxLayout(found);
     foundLayout->addWidget(lstPedals_);
     foundLayout->addWidget(lblPedalProblem_);
+    foundLayout->addLayout(deviceRow);
 
     auto* mapping = new QGroupBox(tr("What each pedal does"), this);
     auto* grid = new QGridLayout(mapping);
@@ -195,7 +209,19 @@ void frmFootPedal::ShowOptions(const PedalOptions& options) {
     ShowAction(cmbLearnAction_, PedalOptions::Action::PlayWhileHeld);
     spnRepeat_->setValue(options.repeatMs);
     spnBackstep_->setValue(options.backstepSeconds);
-    devicePath_ = options.devicePath;
+    ShowInputDevices(options.devicePath);
+}
+
+void frmFootPedal::ShowInputDevices(const QString& chosen) {
+    cmbDevice_->clear();
+    cmbDevice_->addItem(tr("(none: the known models only)"), QString());
+    QStringList paths = source_.InputDevices();
+    // A path in the settings stays on offer while its device is away.
+    if (!chosen.isEmpty() && !paths.contains(chosen))
+        paths.prepend(chosen);
+    for (const QString& path : std::as_const(paths))
+        cmbDevice_->addItem(QFileInfo(path).fileName(), path);
+    cmbDevice_->setCurrentIndex(std::max(0, cmbDevice_->findData(chosen)));
 }
 
 PedalOptions frmFootPedal::Options() const {
@@ -205,7 +231,7 @@ PedalOptions frmFootPedal::Options() const {
             ActionShown(cmbPedal_[static_cast<std::size_t>(i)]);
     options.repeatMs = spnRepeat_->value();
     options.backstepSeconds = spnBackstep_->value();
-    options.devicePath = devicePath_;
+    options.devicePath = cmbDevice_->currentData().toString();
     return options;
 }
 

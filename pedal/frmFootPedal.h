@@ -13,7 +13,8 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 
-// The Foot Pedal dialog: the pedals found, with what each holds now and why one cannot be read;
+// The Foot Pedal dialog: the pedals found, with what each holds now and why one cannot be read,
+// and the input device of a pedal of another model, chosen among those present;
 // the action of each pedal, with a light that shows it held, and a learn mode that gives the
 // chosen action to the next pedal pressed; the repeat interval and the backstep on release.
 // Not modal; deletes itself when closed. OK and Apply store the options and send
@@ -43,18 +44,19 @@ private:
     QComboBox* AddActionList(const char* objectName);
     void ShowOptions(const PedalOptions& options);
     void ShowDevices();
+    // Offers the input devices present for a pedal of another model, chosen selected.
+    void ShowInputDevices(const QString& chosen);
     void ShowPressed(Pedal pedal, bool pressed);
     void SetLearning(bool learning);
     void Learn(Pedal pedal);
     bool Apply();
 
     FootPedalSource& source_;
-    // The path in the settings, which this dialog does not edit.
-    QString devicePath_;
     bool learning_ = false;
 
     QTreeWidget* lstPedals_ = nullptr;
     QLabel* lblPedalProblem_ = nullptr;
+    QComboBox* cmbDevice_ = nullptr;
     std::array<QComboBox*, PedalCount> cmbPedal_{};
     std::array<QLabel*, PedalCount> lblPressed_{};
     QComboBox* cmbLearnAction_ = nullptr;

@@ -7,8 +7,10 @@
 class FakeFootPedal : public FootPedalSource {
 public:
     QList<PedalDevice> devices;
+    QStringList inputDevices;
 
     QList<PedalDevice> Devices() const override { return devices; }
+    QStringList InputDevices() const override { return inputDevices; }
     void Press(Pedal pedal) { Q_EMIT PedalPressed(pedal); }
     void Release(Pedal pedal) { Q_EMIT PedalReleased(pedal); }
 };

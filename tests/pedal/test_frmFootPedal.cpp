@@ -137,6 +137,31 @@ private Q_SLOTS:
         QCOMPARE(PedalOptions::Load().backstepSeconds, 1.5);
     }
 
+    // A pedal of another model: the input devices present are offered by their stable names; the
+    // one chosen is stored and applied, and one stored but away now stays on offer.
+    void otherPedalChosenAmongTheDevicesPresent() {
+        using namespace mod_RegistryAPI;
+        const QString keyboard = QStringLiteral("/dev/input/by-id/usb-Cherry_Keyboard-event-kbd");
+        const QString pedal = QStringLiteral("/dev/input/by-id/usb-Acme_Pedal-event-if00");
+        pedal_.inputDevices = {keyboard, pedal};
+        QVERIFY(SaveSettingValue(ApplicationName, SectionName, PedalOptions::DeviceKey, "/run/away"));
+        Open();
+        auto* devices = Control<QComboBox>("cmbDevice");
+        QStringList offered;
+        for (int i = 0; i < devices->count(); ++i)
+            offered << devices->itemText(i);
+        QCOMPARE(offered.mid(1), (QStringList{"away", "usb-Cherry_Keyboard-event-kbd",
+                                              "usb-Acme_Pedal-event-if00"}));
+        QCOMPARE(devices->currentData().toString(), "/run/away");
+        QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
+        devices->setCurrentIndex(devices->findData(pedal));
+        QTest::mouseClick(Control<QPushButton>("cmdOK"), Qt::LeftButton);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.first().first().value<PedalOptions>().devicePath, pedal);
+        QCOMPARE(GetSettingValue(ApplicationName, SectionName, PedalOptions::DeviceKey, {}), pedal);
+        pedal_.inputDevices.clear();
+    }
+
     void cancelStoresNothing() {
         Open();
         QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
