@@ -8,8 +8,11 @@
 #include "frmTranscriptionSettings.h"
 #include "mod_AuralisAPI.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
+#include <utility>
 
 TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTable& actions,
                                            QWidget* window, const QString& stateFolder)
@@ -17,14 +20,23 @@ TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTab
       store_(std::make_unique<StateFile>(stateFolder)),
       backstep_(std::make_unique<BackstepOnPause>(player, actions,
                                                   [this] { return options_.backstepSeconds; })),
-      tracker_(std::make_unique<SessionTracker>(player, store_, [this] { return options_; })) {
+      tracker_(std::make_unique<SessionTracker>(player, store_, [this] { return options_; })),
+      rateTimer_(new QTimer(this)) {
     connect(backstep_.get(), &BackstepOnPause::SteppedBack, tracker_.get(),
             &SessionTracker::SteppedBack);
     connect(&store_, &StateStore::Problem, this, &TranscriptionSupport::Problem);
+    rateTimer_->setObjectName(QStringLiteral("tmrKeepRate"));
+    rateTimer_->setSingleShot(true);
+    rateTimer_->setInterval(RateSettleMs);
+    connect(rateTimer_, &QTimer::timeout, this, &TranscriptionSupport::KeepChosenRate);
+    // The window may outlive the event loop; the rate must not wait for it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &TranscriptionSupport::KeepChosenRate);
 }
 
 // The dialog belongs to the window but applies to this object.
 TranscriptionSupport::~TranscriptionSupport() {
+    KeepChosenRate();
     delete dialog_;
 }
 
@@ -71,8 +83,16 @@ std::optional<QString> TranscriptionSupport::RateToRestore() const {
 }
 
 void TranscriptionSupport::RateChosen(const QString& rate) {
-    if (options_.rememberRate)
-        TranscriptionOptions::KeepRate(rate);
+    if (!options_.rememberRate)
+        return;
+    chosenRate_ = rate;
+    rateTimer_->start();
+}
+
+void TranscriptionSupport::KeepChosenRate() {
+    rateTimer_->stop();
+    if (const std::optional<QString> rate = std::exchange(chosenRate_, std::nullopt))
+        TranscriptionOptions::KeepRate(*rate);
 }
 
 void TranscriptionSupport::ShowDialog() {

@@ -13,6 +13,7 @@
 class ActionTable;
 class BackstepOnPause;
 class MediaPlayerControl;
+class QTimer;
 class QWidget;
 class SessionTracker;
 class frmTranscriptionSettings;
@@ -55,8 +56,11 @@ public:
     // The rate list's text to select at start-up, after the list's own first choice; nothing
     // when the rate is not remembered.
     std::optional<QString> RateToRestore() const;
-    // The typist chose a rate.
+    // The typist chose a rate. Kept once the choices settle (RateSettleMs without another), so a
+    // burst of changes (a held key, a media control's slider) writes the settings file once; a
+    // rate still waiting is kept at once when the program ends or this object goes.
     void RateChosen(const QString& rate);
+    static constexpr int RateSettleMs = 1000;
 
     // Shows the Transcription Settings dialog, not modal, or brings it forward; returns at once.
     void ShowDialog();
@@ -70,10 +74,14 @@ Q_SIGNALS:
     void Problem(const QString& text);
 
 private:
+    void KeepChosenRate();
+
     QWidget* window_;
     TranscriptionOptions options_;
     StateStore store_;
     std::unique_ptr<BackstepOnPause> backstep_;
     std::unique_ptr<SessionTracker> tracker_;
     QPointer<frmTranscriptionSettings> dialog_;
+    QTimer* rateTimer_;
+    std::optional<QString> chosenRate_;
 };
