@@ -217,6 +217,10 @@ QString GnomeShortcuts::Unavailable() const {
 }
 
 QString GnomeShortcuts::Add(const QList<DesktopShortcut>& shortcuts) {
+    if (programPath_.isEmpty())
+        return tr("Auralis 2000 is in a folder whose name is not UTF-8 text, which GNOME's "
+                  "keyboard settings cannot hold. Move it into a folder with a plain name to add "
+                  "the shortcuts.");
     QStringList ours;
     for (const DesktopShortcut& shortcut : shortcuts) {
         if (!IsPlainId(shortcut.id))

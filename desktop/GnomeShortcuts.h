@@ -15,8 +15,9 @@ class GnomeShortcuts : public CustomShortcutsStore {
     Q_DECLARE_TR_FUNCTIONS(GnomeShortcuts)
 
 public:
-    // programPath: the program the shortcuts start (its absolute path; empty: "Auralis2000"
-    // found on the PATH).
+    // programPath: the program the shortcuts start, its absolute path; empty when that cannot be
+    // had as text (a folder name that is not UTF-8, which Qt gives as no path): Add then refuses,
+    // as a bare name would start whatever "Auralis2000" the PATH finds.
     explicit GnomeShortcuts(const QString& programPath);
 
     QString Unavailable() const override;
@@ -31,7 +32,8 @@ public:
     static QString SameKeyText(const QString& accelerator);
 
     // The command line an entry runs, quoted for the way GNOME runs it (desktop-entry field
-    // codes, then shell words), so that no character of the path changes what runs. Pure.
+    // codes, then shell words), so that no character of the path changes what runs; with no
+    // path, the bare name, for the typist to read. Pure.
     static QString CommandLine(const QString& programPath, const QString& id);
 
 private:

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void keepsTheTypistsEntries();
     void commandRunsTheProgram();
     void staleAndClashing();
+    void programWithoutATextNameAddsNothing();
     void sameKeyText_data();
     void sameKeyText();
     void unavailable();
@@ -222,6 +223,17 @@ void TestGnomeShortcuts::staleAndClashing() {
     QCOMPARE(clashes.at(0).shortcut.id, QStringLiteral("rewind"));
     QCOMPARE(clashes.at(0).theirs, QStringLiteral("Terminal"));
     QVERIFY(gnome.Remove().isEmpty());
+}
+
+// A program in a folder whose name is not UTF-8 has no path GNOME's settings can hold: a bare
+// name would start whatever "Auralis2000" the PATH finds.
+void TestGnomeShortcuts::programWithoutATextNameAddsNothing() {
+    if (StoreFile().isEmpty())
+        QSKIP("needs GSETTINGS_BACKEND=keyfile or dconf");
+    GnomeShortcuts gnome{QString()};
+    const QString refusal = gnome.Add(Shortcuts());
+    QVERIFY2(refusal.contains(QStringLiteral("UTF-8")), qPrintable(refusal));
+    QVERIFY(gnome.Ours().isEmpty());
 }
 
 void TestGnomeShortcuts::sameKeyText_data() {
