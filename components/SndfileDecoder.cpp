@@ -256,36 +256,39 @@ std::vector<Piece> PiecesOf(sf_count_t frames, int sampleRate, int samplesPerPix
     return pieces;
 }
 
-// Gives the track's buckets from `from` to before `to` to partial.
-void Give(const Partial& partial, const Waveform& waveform, const PeakTrack& track, qint64 from,
-          qint64 to) {
-    if (!partial || from >= to)
+// Gives partial the track's buckets from `given` to its end, and moves `given` there.
+void Give(const Partial& partial, const Waveform& waveform, const PeakTrack& track, qint64& given) {
+    const qint64 to = track.End();
+    if (!partial || given >= to)
         return;
     std::vector<Peak> peaks;
-    peaks.reserve(std::size_t(to - from));
-    for (qint64 bucket = from; bucket < to; ++bucket)
+    peaks.reserve(std::size_t(to - given));
+    for (qint64 bucket = given; bucket < to; ++bucket)
         peaks.push_back(track.At(bucket));
-    partial(waveform, from, peaks);
+    partial(waveform, given, peaks);
+    given = to;
 }
 
+// Reads the pieces into waveform.peaks. Buckets before `given` went to partial already (in an
+// earlier reading of the same stream) and are not given again; `given` ends past the buckets
+// given, which are those of the pieces from the first on up to the first that failed.
 template <typename Reader, typename Sample>
 QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, sf_count_t frames,
-                   Waveform& waveform, const Progress& progress, const Partial& partial) {
+                   Waveform& waveform, const Progress& progress, const Partial& partial,
+                   qint64& given) {
     std::atomic<sf_count_t> framesDone{0};
     const auto report = [&framesDone, frames, &progress] {
         if (frames > 0 && progress)
             progress(std::min(1.0, double(framesDone) / double(frames)));
     };
     // The first piece's buckets go to partial as they are complete, every PartialInterval; the
-    // others' when their piece is done.
-    qint64 given = pieces.front().begin / waveform.samplesPerPixel;
+    // others' when their piece is done. A failed piece's are never given: they are read again.
     auto lastGiven = std::chrono::steady_clock::now();
     const auto reportFirst = [&](const PeakTrack& track) {
         report();
         if (!partial || std::chrono::steady_clock::now() - lastGiven < PartialInterval)
             return;
-        Give(partial, waveform, track, given, track.End());
-        given = track.End();
+        Give(partial, waveform, track, given);
         lastGiven = std::chrono::steady_clock::now();
     };
     const std::function<void(const PeakTrack&)> none;
@@ -298,13 +301,18 @@ QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, 
     std::vector<PieceResult> results;
     results.push_back(ReadPiece<Reader, Sample>(source, pieces.front(), waveform.samplesPerPixel,
                                                 framesDone, reportFirst));
-    Give(partial, waveform, results.front().track, given, results.front().track.End());
+    bool allRead = results.front().error.isEmpty();
+    if (allRead)
+        Give(partial, waveform, results.front().track, given);
     for (std::size_t index = 0; index < running.size(); ++index) {
         while (running[index].wait_for(ProgressInterval) != std::future_status::ready)
             report();
         results.push_back(running[index].get());
-        Give(partial, waveform, results.back().track,
-             pieces[index + 1].begin / waveform.samplesPerPixel, results.back().track.End());
+        allRead = allRead && results.back().error.isEmpty();
+        if (allRead) {
+            given = std::max<qint64>(given, pieces[index + 1].begin / waveform.samplesPerPixel);
+            Give(partial, waveform, results.back().track, given);
+        }
     }
     QString error;
     sf_count_t total = 0;
@@ -343,19 +351,22 @@ std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& wave
     waveform.samplesPerPixel = std::max(1, info.samplerate / 100);
     const sf_count_t frames = info.frames > 0 && info.seekable ? info.frames : 0;
     std::vector<Piece> pieces = PiecesOf(frames, waveform.sampleRate, waveform.samplesPerPixel);
+    qint64 given = 0;
     const auto read = [&] {
         waveform.peaks = PeakTrack();
         if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
             return ReadPieces<Mpg123Reader, short>(source, pieces, frames, waveform, progress,
-                                                   partial);
+                                                   partial, given);
         if (IsFloating(info.format))
             return ReadPieces<SndfileReader<float>, float>(source, pieces, frames, waveform,
-                                                           progress, partial);
+                                                           progress, partial, given);
         return ReadPieces<SndfileReader<short>, short>(source, pieces, frames, waveform, progress,
-                                                       partial);
+                                                       partial, given);
     };
     QString error = read();
-    // A stream that cannot be entered in the middle after all is read from the start.
+    // A stream that cannot be entered in the middle after all (a length that is wrong: an Ogg
+    // page claiming far more samples than there are) is read from the start; partial hears only
+    // of the buckets it has not had.
     if (!error.isEmpty() && pieces.size() > 1) {
         pieces = {Piece{}};
         error = read();

@@ -177,6 +177,35 @@ std::vector<int> FfmpegSamples(const QString& file) {
     return samples;
 }
 
+// The Ogg checksum: CRC-32 with polynomial 0x04c11db7, not reflected, starting at 0.
+quint32 OggChecksum(QByteArrayView page) {
+    quint32 crc = 0;
+    for (const char byte : page) {
+        crc ^= quint32(quint8(byte)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Makes the last page of an Ogg stream claim the granule position (samples up to its end),
+// with its checksum made again; false when the bytes end in no whole page.
+bool SetLastGranule(QByteArray& ogg, quint64 granule) {
+    const qsizetype page = ogg.lastIndexOf("OggS");
+    if (page < 0 || ogg.size() < page + 27)
+        return false;
+    const int segments = quint8(ogg[page + 26]);
+    qsizetype size = 27 + segments;
+    for (int segment = 0; segment < segments && page + 27 + segment < ogg.size(); ++segment)
+        size += quint8(ogg[page + 27 + segment]);
+    if (page + size != ogg.size())
+        return false;
+    qToLittleEndian(granule, ogg.data() + page + 6);
+    qToLittleEndian(quint32(0), ogg.data() + page + 22);
+    qToLittleEndian(OggChecksum(QByteArrayView(ogg).sliced(page)), ogg.data() + page + 22);
+    return true;
+}
+
 } // namespace
 
 class TestPeaks : public QObject {
@@ -339,23 +368,49 @@ private Q_SLOTS:
     }
 
     // With --partial the peaks come out as they become known, each bucket once, before the file is
-    // written; together they are the file's peaks.
+    // written; together they are the file's peaks. Also when the pieces cannot be read and the
+    // file is read again from the start.
+    void partialPeaksMakeTheWhole_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("WAVE in pieces") << "in.wav" << 8000;
+        QTest::newRow("Ogg Opus claiming 4x10^18 samples") << "in.opus" << 48000;
+    }
     void partialPeaksMakeTheWhole() {
-        std::vector<int> samples;
-        for (int i = 0; i < 8000 * 95 * 2; ++i)
-            samples.push_back(int(qint64(i) * 7919 % 65536) - 32768);
+        QFETCH(QString, input);
+        QFETCH(int, rate);
         QTemporaryDir dir;
-        WriteFile(dir.filePath("in.wav"), Wave(8000, 2, Encoding::Signed16, samples));
-        const Result result = Run(dir.path(), {"--partial", "in.wav", "out.dat"});
+        if (input.endsWith(".wav")) {
+            std::vector<int> samples;
+            for (int i = 0; i < 8000 * 95 * 2; ++i)
+                samples.push_back(int(qint64(i) * 7919 % 65536) - 32768);
+            WriteFile(dir.filePath(input), Wave(8000, 2, Encoding::Signed16, samples));
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+                QSKIP("the ffmpeg program (Debian package ffmpeg) is not installed");
+            QProcess ffmpeg;
+            ffmpeg.setWorkingDirectory(dir.path());
+            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=d=10",
+                                                    "-c:a", "libopus", input});
+            QVERIFY(ffmpeg.waitForFinished(120000));
+            if (ffmpeg.exitCode() != 0)
+                QSKIP(qPrintable(QStringLiteral("ffmpeg cannot encode: ") +
+                                 QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
+            QByteArray bytes = ReadFile(dir.filePath(input));
+            QVERIFY(SetLastGranule(bytes, 4'000'000'000'000'000'000));
+            WriteFile(dir.filePath(input), bytes);
+        }
+        const Result result = Run(dir.path(), {"--partial", input, "out.dat"});
         QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
         const DatFile dat = ReadDat(dir.filePath("out.dat"));
+        QVERIFY(dat.pairs.size() >= 1000);
         std::vector<int> times(dat.pairs.size());
         for (const QByteArray& line : result.standardOutput.trimmed().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             QCOMPARE(parts.size(), 5);
             QCOMPARE(parts[0], QByteArray("peaks"));
-            QCOMPARE(parts[1].toInt(), 8000);
-            QCOMPARE(parts[2].toInt(), 80);
+            QCOMPARE(parts[1].toInt(), rate);
+            QCOMPARE(parts[2].toInt(), rate / 100);
             const QByteArray values = QByteArray::fromHex(parts[4]);
             const std::size_t first = parts[3].toULongLong();
             for (std::size_t i = 0; 4 * i < std::size_t(values.size()); ++i) {
@@ -368,7 +423,11 @@ private Q_SLOTS:
                 ++times[first + i];
             }
         }
-        QVERIFY(std::all_of(times.begin(), times.end(), [](int count) { return count == 1; }));
+        const auto notOnce = std::find_if(times.begin(), times.end(), [](int n) { return n != 1; });
+        QVERIFY2(notOnce == times.end(),
+                 qPrintable(QStringLiteral("bucket %1 given %2 times")
+                                .arg(notOnce - times.begin())
+                                .arg(notOnce == times.end() ? 1 : *notOnce)));
     }
 
     // The common formats never need FFmpeg: auralis-peaks alone, without auralis-peaks-ffmpeg
