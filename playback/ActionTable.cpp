@@ -35,9 +35,12 @@ bool ActionTable::Run(const QString& id) {
         FastForwardPlayback(player, context_.fastForwardSeconds());
     else if (id == Beginning)
         GoToBeginning(player);
-    else if (id == End)
-        GoToEnd(player);
-    else if (id == Faster)
+    else if (id == End) {
+        if (!GoToEnd(player) && loaded)
+            context_.notice(QCoreApplication::translate(
+                "ActionTable", "The end is not known yet: a live stream has none, and a file's "
+                               "length comes once it has been read."));
+    } else if (id == Faster)
         context_.stepPlayRate(PlayRate::Increment);
     else if (id == Slower)
         context_.stepPlayRate(PlayRate::Decrement);

@@ -49,6 +49,7 @@ public:
 
     // Runs the action; false (and nothing done) for an id that is not in the table. Play and
     // Pause, like PlayPause, do nothing while no file is loaded; so do the timestamp actions.
+    // End does nothing while the duration is not known, and sends a notice saying why.
     // CopyTimestamp puts the position's mark on the clipboard as text; GotoTimestamp seeks to the
     // mark the clipboard's text holds (within 0 and the duration), or sends a notice.
     bool Run(const QString& id);

@@ -21,7 +21,8 @@ void RewindPlayback(MediaPlayerControl& player, qint32 RewindSeconds) {
 }
 
 void FastForwardPlayback(MediaPlayerControl& player, qint32 FastForwardSeconds) {
-    if (player.Duration() >= player.CurrentPosition() + FastForwardSeconds)
+    if (player.Duration() <= 0 ||
+        player.Duration() >= player.CurrentPosition() + FastForwardSeconds)
         player.SetCurrentPosition(player.CurrentPosition() + FastForwardSeconds);
     else
         player.SetCurrentPosition(player.Duration());
@@ -31,8 +32,11 @@ void GoToBeginning(MediaPlayerControl& player) {
     player.SetCurrentPosition(0);
 }
 
-void GoToEnd(MediaPlayerControl& player) {
+bool GoToEnd(MediaPlayerControl& player) {
+    if (player.Duration() <= 0)
+        return false;
     player.SetCurrentPosition(player.Duration());
+    return true;
 }
 
 } // namespace mod_MultimediaFunctions

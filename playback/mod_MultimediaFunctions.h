@@ -12,9 +12,11 @@ namespace mod_MultimediaFunctions {
 void TogglePlayPause(MediaPlayerControl& player);
 // Back by RewindSeconds, not before 0.
 void RewindPlayback(MediaPlayerControl& player, qint32 RewindSeconds);
-// Forward by FastForwardSeconds, not past the duration.
+// Forward by FastForwardSeconds, not past the duration; by all of it while the duration is not
+// known (0: a live stream, or a file whose length is not read yet).
 void FastForwardPlayback(MediaPlayerControl& player, qint32 FastForwardSeconds);
 void GoToBeginning(MediaPlayerControl& player);
-void GoToEnd(MediaPlayerControl& player);
+// To the duration; false, and nothing done, while the duration is not known.
+bool GoToEnd(MediaPlayerControl& player);
 
 } // namespace mod_MultimediaFunctions

@@ -20,7 +20,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("amount");
         QTest::addColumn<double>("position");
         QTest::addColumn<double>("duration");
-        QTest::addColumn<double>("expected");
+        QTest::addColumn<double>("expected"); // NaN: no position is set
         QTest::newRow("rewind short of the start") << "rewind" << 4 << 2.5 << 60.0 << 0.0;
         QTest::newRow("rewind exactly to the start") << "rewind" << 4 << 4.0 << 60.0 << 0.0;
         QTest::newRow("rewind in the middle") << "rewind" << 4 << 10.0 << 60.0 << 6.0;
@@ -30,6 +30,8 @@ private Q_SLOTS:
         QTest::newRow("forward past the end") << "forward" << 4 << 57.0 << 60.0 << 60.0;
         QTest::newRow("beginning") << "beginning" << 0 << 33.0 << 60.0 << 0.0;
         QTest::newRow("end") << "end" << 0 << 33.0 << 60.0 << 60.0;
+        QTest::newRow("forward, length not known") << "forward" << 4 << 33.0 << 0.0 << 37.0;
+        QTest::newRow("end, length not known") << "end" << 0 << 33.0 << 0.0 << qQNaN();
     }
     void jumps() {
         QFETCH(QString, routine);
@@ -48,8 +50,10 @@ private Q_SLOTS:
             GoToBeginning(player);
         else
             GoToEnd(player);
-        QCOMPARE(player.commands,
-                 QStringList{QStringLiteral("SetCurrentPosition ") + QString::number(expected)});
+        QCOMPARE(player.commands, qIsNaN(expected)
+                                      ? QStringList{}
+                                      : QStringList{QStringLiteral("SetCurrentPosition ") +
+                                                    QString::number(expected)});
     }
 
     void playPause_data() {
@@ -102,16 +106,52 @@ private Q_SLOTS:
         QCOMPARE(player.commands, commands);
     }
 
+    // Going to the end of a stream of unknown length tells the typist why nothing happens.
+    void endOfUnknownLength_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("live stream") << "https://radio.example/live" << 1;
+        QTest::newRow("no file") << "" << 0;
+    }
+    void endOfUnknownLength() {
+        QFETCH(QString, fileName);
+        QFETCH(int, notices);
+        FakeMediaPlayer player;
+        player.fileName = fileName;
+        player.position = 30;
+        QStringList told;
+        ActionTable actions({player,
+                             [] { return 3; },
+                             [] { return 5; },
+                             [](const QString&) {},
+                             {},
+                             {},
+                             [&told](const QString& text) { told << text; }});
+        QVERIFY(actions.Run(ActionTable::End));
+        QCOMPARE(player.commands, QStringList{});
+        QCOMPARE(told.size(), notices);
+    }
+
     void stepPlayRate_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("up from 1.20") << "1.20" << "Increment" << "2.00" << true;
-        QTest::newRow("up at 2.00") << "2.00" << "Increment" << "2.00" << false;
-        QTest::newRow("down from 1.00") << "1.00" << "Decrement" << "0.95" << true;
-        QTest::newRow("down at 0.60") << "0.60" << "Decrement" << "0.60" << false;
-        QTest::newRow("other text goes down") << "1.05" << "sideways" << "1.00" << true;
+        QTest::newRow("up from 1.20") << "1.20"
+                                      << "Increment"
+                                      << "2.00" << true;
+        QTest::newRow("up at 2.00") << "2.00"
+                                    << "Increment"
+                                    << "2.00" << false;
+        QTest::newRow("down from 1.00") << "1.00"
+                                        << "Decrement"
+                                        << "0.95" << true;
+        QTest::newRow("down at 0.60") << "0.60"
+                                      << "Decrement"
+                                      << "0.60" << false;
+        QTest::newRow("other text goes down") << "1.05"
+                                              << "sideways"
+                                              << "1.00" << true;
     }
     void stepPlayRate() {
         QFETCH(QString, start);
@@ -145,8 +185,7 @@ private Q_SLOTS:
         QTest::newRow("rounds to the whole minute") << 59.8 << 60.0 << "Auralis 2000 - 100%";
         QTest::newRow("half a percent rounds up") << 3.0 << 600.0 << "Auralis 2000 - 1%";
         QTest::newRow("1000 minutes") << 30000.0 << 60000.0 << "Auralis 2000 - 50%";
-        QTest::newRow("1500 minutes, near the end")
-            << 89940.0 << 90000.0 << "Auralis 2000 - 100%";
+        QTest::newRow("1500 minutes, near the end") << 89940.0 << 90000.0 << "Auralis 2000 - 100%";
         QTest::newRow("1500 minutes, a third") << 30000.0 << 90000.0 << "Auralis 2000 - 33%";
         QTest::newRow("no file") << 0.0 << 0.0 << "";
         QTest::newRow("under 0.3 s") << 0.1 << 0.2 << "";
