@@ -17,6 +17,8 @@ constexpr int FollowMs = 100;
 constexpr int OverviewHeightPercent = 25;
 constexpr int GapPixels = 3;
 constexpr double ZoomStep = 1.25;
+// The wheel's turn per zoom step, in eighths of a degree: one notch of a common mouse wheel.
+constexpr int WheelNotch = 120;
 // The detail view pages when the playhead passes this share of its width.
 constexpr double PageAt = 0.9;
 
@@ -237,9 +239,12 @@ void WaveformView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WaveformView::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
+    // A touchpad or a high-resolution wheel sends a notch (120) in many small parts.
+    wheelDelta_ += event->angleDelta().y();
+    const int steps = wheelDelta_ / WheelNotch;
     if (steps == 0)
         return;
+    wheelDelta_ -= steps * WheelNotch;
     detailSeconds_ =
         std::clamp(detailSeconds_ * std::pow(ZoomStep, -steps), MinDetailSeconds, MaxDetailSeconds);
     pageStart_ = PageStart(Playhead());

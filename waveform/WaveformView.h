@@ -68,6 +68,8 @@ private:
     QString message_;
     double detailSeconds_ = DefaultDetailSeconds;
     double pageStart_ = 0;
+    // The wheel's turn not yet used for a zoom step, less than a notch either way.
+    int wheelDelta_ = 0;
     // Where the mouse is dragging the playhead to, while a button is held.
     std::optional<double> dragged_;
     // The playhead's columns as last painted, to repaint only those.

@@ -95,21 +95,34 @@ private Q_SLOTS:
                  qPrintable(QString::number(LastSeek(player))));
     }
 
-    void wheelZoomsWithinItsLimits() {
+    // Each notch's worth of turn (120) zooms a step, however finely a touchpad or a
+    // high-resolution wheel divides it; within the limits.
+    void wheelZooms_data() {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("a notch") << QList<int>{120} << 8.0;
+        QTest::newRow("a notch in eighths") << QList<int>(8, 15) << 8.0;
+        QTest::newRow("short of a notch") << QList<int>{60, 59} << 10.0;
+        QTest::newRow("a notch and a half, then the other half")
+            << QList<int>{180, 60} << 10.0 / 1.25 / 1.25;
+        QTest::newRow("out in small parts") << QList<int>{-40, -40, -40} << 12.5;
+        QTest::newRow("back and forth") << QList<int>{100, -100, 100, -100} << 10.0;
+        QTest::newRow("in past the limit") << QList<int>(20, 120) << WaveformView::MinDetailSeconds;
+        QTest::newRow("out past the limit")
+            << QList<int>(40, -120) << WaveformView::MaxDetailSeconds;
+    }
+    void wheelZooms() {
+        QFETCH(QList<int>, deltas);
+        QFETCH(double, seconds);
         FakeMediaPlayer player;
         FakePeaksSource source;
         WaveformView view(player, source);
-        const auto turn = [&view](int notches) {
-            QWheelEvent wheel(QPointF(10, 80), QPointF(10, 80), {}, QPoint(0, 120 * notches),
-                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        for (const int delta : deltas) {
+            QWheelEvent wheel(QPointF(10, 80), QPointF(10, 80), {}, QPoint(0, delta), Qt::NoButton,
+                              {}, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(&view, &wheel);
-        };
-        turn(1);
-        QCOMPARE(view.DetailSeconds(), 8.0);
-        turn(20);
-        QCOMPARE(view.DetailSeconds(), WaveformView::MinDetailSeconds);
-        turn(-40);
-        QCOMPARE(view.DetailSeconds(), WaveformView::MaxDetailSeconds);
+        }
+        QCOMPARE(view.DetailSeconds(), seconds);
     }
 };
 
