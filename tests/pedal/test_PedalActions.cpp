@@ -100,10 +100,15 @@ private Q_SLOTS:
         Use(options);
         pedal_.Press(pedal);
         QCOMPARE(player_.commands, jumps.mid(0, 1));
-        QTRY_COMPARE(player_.commands, jumps);
+        auto* timer = actions_->findChild<QTimer*>(
+            QLatin1String(pedal == Pedal::Left ? "tmrRepeatLeft" : "tmrRepeatRight"));
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), PedalOptions::MinRepeatMs);
+        QMetaObject::invokeMethod(timer, "timeout");
+        QMetaObject::invokeMethod(timer, "timeout");
+        QCOMPARE(player_.commands, jumps);
         pedal_.Release(pedal);
-        const QLatin1String timer(pedal == Pedal::Left ? "tmrRepeatLeft" : "tmrRepeatRight");
-        QVERIFY(!actions_->findChild<QTimer*>(timer)->isActive());
+        QVERIFY(!timer->isActive());
     }
 
     void oneShotActions_data() {
