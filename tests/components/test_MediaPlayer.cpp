@@ -15,7 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +159,9 @@ private:
     QTemporaryDir m_dir;
     LoopbackHttpServer m_server;
     QString m_tone;
+    // Bound to a port of the loopback address for the whole test and never listening, so that
+    // nothing listens there: a port closed again could be taken by another program meanwhile.
+    QTcpSocket m_refusing;
 };
 
 void TestMediaPlayer::initTestCase() {
@@ -196,6 +199,7 @@ void TestMediaPlayer::initTestCase() {
     cut.cutAfter = tone.size() / 2;
     m_server.Serve("/cut.wav", tone, cut);
     m_server.Redirect("/moved.wav", "/tone.wav");
+    QVERIFY(m_refusing.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
 }
 
 void TestMediaPlayer::init() {
@@ -408,11 +412,6 @@ void TestMediaPlayer::badInputFails_data() {
     QTest::addColumn<bool>("playlistParser");
     QTest::addColumn<QString>("cause");
 
-    const auto closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }();
     QTest::newRow("missing file") << m_dir.filePath("nothere.wav") << false
                                   << "Cannot open file: No such file or directory";
     QTest::newRow("folder") << m_dir.filePath("folder") << false << "is a folder";
@@ -425,7 +424,7 @@ void TestMediaPlayer::badInputFails_data() {
     QTest::newRow("playlist") << m_dir.filePath("list.m3u") << false << "Unrecognized file format";
     QTest::newRow("playlist, parser on") << m_dir.filePath("list.m3u") << true << "playlist";
     QTest::newRow("unreachable address")
-        << QStringLiteral("http://127.0.0.1:%1/x.wav").arg(closedPort) << false
+        << QStringLiteral("http://127.0.0.1:%1/x.wav").arg(m_refusing.localPort()) << false
         << "Cannot open address: Connection refused";
     QTest::newRow("address not found") << m_server.Url("/missing.wav").toString() << false << "404";
     QTest::newRow("other kind of address") << "fd://0" << false << "unsupported kind of address";
