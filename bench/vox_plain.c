@@ -1,5 +1,5 @@
 /* auralis-bench-vox-plain: the plain C peer of auralis-vox2wav for bench/vox. The same decoding
- * rules as components/VoxDecoder.cpp, nibble by nibble as the algorithm is usually written, and
+ * rules as components/vox/VoxDecoder.cpp, nibble by nibble as the algorithm is usually written, and
  * the same WAVE file written the same way: under a temporary name beside the destination, synced
  * to disk, then renamed over it. With --no-sync the sync is left out.
  * Usage: auralis-bench-vox-plain [--no-sync] IN.vox OUT.wav */
