@@ -1,5 +1,6 @@
 #include "ResumeRules.h"
 #include "StateFile.h"
+#include "support/WithoutFileOverrides.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,8 +188,11 @@ private Q_SLOTS:
         } else {
             Write(file.Path(), newer);
             QVERIFY(QFile::setPermissions(file.Path(), {}));
-            if (QFile(file.Path()).open(QIODevice::ReadOnly))
-                QSKIP("Running as a user who may read anything");
+        }
+        std::optional<WithoutFileOverrides> asTheTypist;
+        if (kind == "unreadable") {
+            asTheTypist.emplace();
+            QVERIFY2(!QFile(file.Path()).open(QIODevice::ReadOnly), "permissions are obeyed");
         }
         const StateStorage::Result read = file.Read();
         QVERIFY(!read.state);
@@ -196,6 +201,7 @@ private Q_SLOTS:
         QVERIFY(!update.state);
         QCOMPARE(update.error, read.error);
         QVERIFY(!QFileInfo::exists(file.Path() + ".bad"));
+        asTheTypist.reset();
         if (kind == "newer")
             QCOMPARE(Bytes(file.Path()), newer);
         QFile::setPermissions(file.Path(), QFile::ReadOwner | QFile::WriteOwner);
@@ -245,13 +251,14 @@ private Q_SLOTS:
     void unwritableFolderFails() {
         QVERIFY(QDir().mkpath(dir_->filePath("locked")));
         QFile::setPermissions(dir_->filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(dir_->filePath("locked")).isWritable())
-            QSKIP("Running as a user who may write anywhere");
         StateFile file(dir_->filePath("locked/state"));
-        const StateStorage::Result result = file.Update(Recent("/d/a.wav"));
-        QVERIFY(!result.state);
-        QVERIFY(!result.error.isEmpty());
-        QVERIFY(file.Read().state->Recent().isEmpty());
+        {
+            const WithoutFileOverrides asTheTypist;
+            const StateStorage::Result result = file.Update(Recent("/d/a.wav"));
+            QVERIFY(!result.state);
+            QVERIFY(!result.error.isEmpty());
+            QVERIFY(file.Read().state->Recent().isEmpty());
+        }
         QFile::setPermissions(dir_->filePath("locked"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
