@@ -42,39 +42,27 @@ void PedalActions::SetEnabled(bool enabled) {
 }
 
 void PedalActions::Press(Pedal pedal) {
-    using Action = PedalOptions::Action;
     if (!enabled_ || held_[Index(pedal)])
         return;
-    const Action action = options_.ActionOf(pedal);
+    const QString action = options_.ActionOf(pedal);
     held_[Index(pedal)] = action;
-    switch (action) {
-    case Action::None:
-        break;
-    case Action::PlayWhileHeld:
+    if (action == PedalOptions::PlayWhileHeld)
         actions_.Run(ActionTable::Play);
-        break;
-    case Action::PlayPause:
-        actions_.Run(ActionTable::PlayPause);
-        break;
-    case Action::Beginning:
-        actions_.Run(ActionTable::Beginning);
-        break;
-    case Action::Rewind:
-    case Action::FastForward:
+    else if (ActionTable::RepeatsWhileHeld(action)) {
         repeat_[Index(pedal)]->start(options_.repeatMs);
         Repeat(pedal);
-        break;
-    }
+    } else if (action != PedalOptions::None)
+        actions_.Run(action);
 }
 
 void PedalActions::Release(Pedal pedal) {
-    const std::optional<PedalOptions::Action> action = held_[Index(pedal)];
+    const std::optional<QString> action = held_[Index(pedal)];
     held_[Index(pedal)].reset();
     repeat_[Index(pedal)]->stop();
     // Playback goes on while another play-while-held pedal is down.
-    const bool stillPlaying = std::find(held_.cbegin(), held_.cend(),
-                                        PedalOptions::Action::PlayWhileHeld) != held_.cend();
-    if (action != PedalOptions::Action::PlayWhileHeld || stillPlaying)
+    const bool stillPlaying =
+        std::find(held_.cbegin(), held_.cend(), PedalOptions::PlayWhileHeld) != held_.cend();
+    if (action != PedalOptions::PlayWhileHeld || stillPlaying)
         return;
     actions_.Run(ActionTable::Pause);
     actions_.StepBack(options_.backstepSeconds);
@@ -86,6 +74,6 @@ void PedalActions::ReleaseAll() {
 }
 
 void PedalActions::Repeat(Pedal pedal) {
-    actions_.Run(held_[Index(pedal)] == PedalOptions::Action::Rewind ? ActionTable::Rewind
-                                                                     : ActionTable::FastForward);
+    if (const std::optional<QString>& action = held_[Index(pedal)])
+        actions_.Run(*action);
 }

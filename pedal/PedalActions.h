@@ -12,8 +12,8 @@ class QTimer;
 
 // The program's side of the foot pedal: turns presses and releases into actions of the action
 // table, as PedalOptions map them. Play while held plays on the press and pauses on the release,
-// then steps back by the backstep; rewind and fast forward run on the press and again every
-// repeat interval while the pedal is held; play/pause and go to beginning run once per press.
+// then steps back by the backstep; the table's jumps (rewind, fast forward) run on the press and
+// again every repeat interval while the pedal is held; any other action runs once per press.
 // Lives on the GUI thread; the actions run from the source's signals.
 class PedalActions : public QObject {
     Q_OBJECT
@@ -40,7 +40,7 @@ private:
     bool enabled_ = true;
     // The action each held pedal started; its release finishes that one even if the options have
     // changed meanwhile.
-    std::array<std::optional<PedalOptions::Action>, PedalCount> held_{};
+    std::array<std::optional<QString>, PedalCount> held_{};
     // Object names tmrRepeatLeft, tmrRepeatMiddle, tmrRepeatRight.
     std::array<QTimer*, PedalCount> repeat_{};
 };

@@ -1,6 +1,5 @@
 #include "PedalOptions.h"
 
-#include "ActionTable.h"
 #include "mod_RegistryAPI.h"
 
 #include <QDir>
@@ -25,8 +24,8 @@ QString Stored(const QString& key) {
 PedalOptions PedalOptions::Load() {
     PedalOptions options;
     for (std::size_t i = 0; i < options.actions.size(); ++i)
-        if (const std::optional<Action> action = ActionFromId(Stored(ActionKeys()[i])))
-            options.actions[i] = *action;
+        if (const QString action = Stored(ActionKeys()[i]).trimmed(); Actions().contains(action))
+            options.actions[i] = action;
 
     bool ok = false;
     const int repeatMs = Stored(RepeatKey).trimmed().toInt(&ok);
@@ -47,7 +46,7 @@ PedalOptions PedalOptions::Load() {
 bool PedalOptions::Save() const {
     QList<QPair<QString, QString>> values;
     for (std::size_t i = 0; i < actions.size(); ++i)
-        values.append({ActionKeys()[i], ActionId(actions[i])});
+        values.append({ActionKeys()[i], actions[i]});
     values.append({RepeatKey, QString::number(repeatMs)});
     values.append({BackstepKey, QLocale::c().toString(backstepSeconds)});
     values.append({DeviceKey, devicePath});
@@ -55,32 +54,6 @@ bool PedalOptions::Save() const {
     return SaveSettingValues(ApplicationName, SectionName, values);
 }
 
-QList<PedalOptions::Action> PedalOptions::Actions() {
-    return {Action::None,   Action::PlayWhileHeld, Action::PlayPause,
-            Action::Rewind, Action::FastForward,   Action::Beginning};
-}
-
-QString PedalOptions::ActionId(Action action) {
-    switch (action) {
-    case Action::None:
-        return QStringLiteral("none");
-    case Action::PlayWhileHeld:
-        return QStringLiteral("play-while-held");
-    case Action::PlayPause:
-        return ActionTable::PlayPause;
-    case Action::Rewind:
-        return ActionTable::Rewind;
-    case Action::FastForward:
-        return ActionTable::FastForward;
-    case Action::Beginning:
-        return ActionTable::Beginning;
-    }
-    return {};
-}
-
-std::optional<PedalOptions::Action> PedalOptions::ActionFromId(const QString& id) {
-    for (Action action : Actions())
-        if (ActionId(action) == id.trimmed())
-            return action;
-    return std::nullopt;
+QStringList PedalOptions::Actions() {
+    return QStringList{None, PlayWhileHeld} + ActionTable::Ids();
 }

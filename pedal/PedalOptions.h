@@ -1,22 +1,23 @@
 #pragma once
 
+#include "ActionTable.h"
 #include "FootPedalSource.h"
 
-#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
-#include <optional>
 
 // What the foot pedal does, kept in the program's settings store (mod_RegistryAPI). Keys,
 // defaults and valid ranges are declared here side by side; a stored value that is not valid
 // reads back as its default.
 struct PedalOptions {
-    // What pressing one pedal does. Rewind and fast forward repeat while the pedal is held; play
-    // while held pauses on release.
-    enum class Action { None, PlayWhileHeld, PlayPause, Rewind, FastForward, Beginning };
+    // What pressing one pedal does: an action id of the action table (the table's jumps repeat
+    // while the pedal is held), or one of the pedal's own two: nothing, or play while held, which
+    // pauses on release.
+    static inline const QString None = QStringLiteral("none");
+    static inline const QString PlayWhileHeld = QStringLiteral("play-while-held");
 
-    // The action of each pedal, stored as an action id of the action table, or "none" or
-    // "play-while-held".
+    // Where the action id of each pedal is stored.
     static inline const QString LeftKey = QStringLiteral("Foot Pedal Left");
     static inline const QString MiddleKey = QStringLiteral("Foot Pedal Middle");
     static inline const QString RightKey = QStringLiteral("Foot Pedal Right");
@@ -32,14 +33,14 @@ struct PedalOptions {
     // recorded events); empty = none.
     static inline const QString DeviceKey = QStringLiteral("Foot Pedal Device");
 
-    std::array<Action, PedalCount> actions{Action::Rewind, Action::PlayWhileHeld,
-                                           Action::FastForward};
+    std::array<QString, PedalCount> actions{ActionTable::Rewind, PlayWhileHeld,
+                                            ActionTable::FastForward};
     int repeatMs = DefaultRepeatMs;
     double backstepSeconds = 0;
     QString devicePath;
 
-    Action& ActionOf(Pedal pedal) { return actions[static_cast<std::size_t>(pedal)]; }
-    Action ActionOf(Pedal pedal) const { return actions[static_cast<std::size_t>(pedal)]; }
+    QString& ActionOf(Pedal pedal) { return actions[static_cast<std::size_t>(pedal)]; }
+    const QString& ActionOf(Pedal pedal) const { return actions[static_cast<std::size_t>(pedal)]; }
 
     // Reads every value from the store, each falling back to its default when missing or not
     // valid.
@@ -47,8 +48,7 @@ struct PedalOptions {
     // Writes every value; false when the store could not be written.
     bool Save() const;
 
-    // Every action, in the order the Foot Pedal dialog offers them.
-    static QList<Action> Actions();
-    static QString ActionId(Action action);
-    static std::optional<Action> ActionFromId(const QString& id);
+    // Every action id a pedal can have, in the order the Foot Pedal dialog offers them: the
+    // pedal's own two, then the action table's.
+    static QStringList Actions();
 };

@@ -1,5 +1,6 @@
 #include "frmFootPedal.h"
 
+#include "ActionTable.h"
 #include "FootPedalSource.h"
 #include "FormControls.h"
 
@@ -36,31 +37,20 @@ QString PedalName(Pedal pedal) {
     return {};
 }
 
-QString ActionName(PedalOptions::Action action) {
-    using Action = PedalOptions::Action;
-    switch (action) {
-    case Action::None:
+QString ActionName(const QString& action) {
+    if (action == PedalOptions::None)
         return frmFootPedal::tr("Nothing");
-    case Action::PlayWhileHeld:
-        return frmFootPedal::tr("Play while held");
-    case Action::PlayPause:
-        return frmFootPedal::tr("Play / pause");
-    case Action::Rewind:
-        return frmFootPedal::tr("Rewind");
-    case Action::FastForward:
-        return frmFootPedal::tr("Fast forward");
-    case Action::Beginning:
-        return frmFootPedal::tr("Go to beginning");
-    }
-    return {};
+    if (action == PedalOptions::PlayWhileHeld)
+        return frmFootPedal::tr("Play While Held");
+    return ActionTable::Caption(action);
 }
 
-PedalOptions::Action ActionShown(const QComboBox* list) {
-    return static_cast<PedalOptions::Action>(list->currentData().toInt());
+QString ActionShown(const QComboBox* list) {
+    return list->currentData().toString();
 }
 
-void ShowAction(QComboBox* list, PedalOptions::Action action) {
-    list->setCurrentIndex(list->findData(static_cast<int>(action)));
+void ShowAction(QComboBox* list, const QString& action) {
+    list->setCurrentIndex(list->findData(action));
 }
 
 } // namespace
@@ -198,15 +188,15 @@ void frmFootPedal::BuildControls() {
 QComboBox* frmFootPedal::AddActionList(const char* objectName) {
     auto* list = new QComboBox(this);
     list->setObjectName(QLatin1String(objectName));
-    for (PedalOptions::Action action : PedalOptions::Actions())
-        list->addItem(ActionName(action), static_cast<int>(action));
+    for (const QString& action : PedalOptions::Actions())
+        list->addItem(ActionName(action), action);
     return list;
 }
 
 void frmFootPedal::ShowOptions(const PedalOptions& options) {
     for (int i = 0; i < PedalCount; ++i)
         ShowAction(cmbPedal_[static_cast<std::size_t>(i)], options.ActionOf(static_cast<Pedal>(i)));
-    ShowAction(cmbLearnAction_, PedalOptions::Action::PlayWhileHeld);
+    ShowAction(cmbLearnAction_, PedalOptions::PlayWhileHeld);
     spnRepeat_->setValue(options.repeatMs);
     spnBackstep_->setValue(options.backstepSeconds);
     ShowInputDevices(options.devicePath);
@@ -274,7 +264,7 @@ void frmFootPedal::SetLearning(bool learning) {
 }
 
 void frmFootPedal::Learn(Pedal pedal) {
-    const PedalOptions::Action action = ActionShown(cmbLearnAction_);
+    const QString action = ActionShown(cmbLearnAction_);
     ShowAction(cmbPedal_[Index(pedal)], action);
     lblLearn_->setText(
         tr("%1 pedal: \"%2\". OK or Apply keeps it.").arg(PedalName(pedal), ActionName(action)));

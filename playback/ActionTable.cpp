@@ -9,12 +9,60 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    QString id;
+    const char* caption;
+    bool repeatsWhileHeld;
+};
+
+// One row per action, in the order of Ids(); a new action starts here.
+const std::vector<Entry>& Entries() {
+    static const std::vector<Entry> entries{
+        {ActionTable::PlayPause, QT_TRANSLATE_NOOP("ActionTable", "Play/Pause"), false},
+        {ActionTable::Play, QT_TRANSLATE_NOOP("ActionTable", "Play"), false},
+        {ActionTable::Pause, QT_TRANSLATE_NOOP("ActionTable", "Pause"), false},
+        {ActionTable::Rewind, QT_TRANSLATE_NOOP("ActionTable", "Rewind"), true},
+        {ActionTable::FastForward, QT_TRANSLATE_NOOP("ActionTable", "Fast Forward"), true},
+        {ActionTable::Beginning, QT_TRANSLATE_NOOP("ActionTable", "Go to Beginning"), false},
+        {ActionTable::End, QT_TRANSLATE_NOOP("ActionTable", "Go to End"), false},
+        {ActionTable::Faster, QT_TRANSLATE_NOOP("ActionTable", "Increase Playrate"), false},
+        {ActionTable::Slower, QT_TRANSLATE_NOOP("ActionTable", "Decrease Playrate"), false},
+        {ActionTable::CopyTimestamp, QT_TRANSLATE_NOOP("ActionTable", "Copy Timestamp"), false},
+        {ActionTable::GotoTimestamp, QT_TRANSLATE_NOOP("ActionTable", "Go to Timestamp"), false},
+    };
+    return entries;
+}
+
+const Entry* Find(const QString& id) {
+    const auto& entries = Entries();
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&id](const Entry& entry) { return entry.id == id; });
+    return found == entries.cend() ? nullptr : &*found;
+}
+
+} // namespace
 
 ActionTable::ActionTable(Context context) : context_(std::move(context)) {}
 
 QStringList ActionTable::Ids() {
-    return {PlayPause, Play,   Pause,  Rewind,        FastForward,  Beginning,
-            End,       Faster, Slower, CopyTimestamp, GotoTimestamp};
+    QStringList ids;
+    for (const Entry& entry : Entries())
+        ids.append(entry.id);
+    return ids;
+}
+
+QString ActionTable::Caption(const QString& id) {
+    const Entry* entry = Find(id);
+    return entry ? QCoreApplication::translate("ActionTable", entry->caption) : QString();
+}
+
+bool ActionTable::RepeatsWhileHeld(const QString& id) {
+    const Entry* entry = Find(id);
+    return entry && entry->repeatsWhileHeld;
 }
 
 bool ActionTable::Run(const QString& id) {

@@ -46,6 +46,12 @@ public:
 
     // Every id Run knows, in a fixed order.
     static QStringList Ids();
+    // The action as the typist reads it in lists of actions (the pedal's, the keys'), translated;
+    // empty for an id that is not in the table.
+    static QString Caption(const QString& id);
+    // Whether a source that is held down (a pedal) runs the action again and again while held:
+    // true for the jumps, Rewind and FastForward.
+    static bool RepeatsWhileHeld(const QString& id);
 
     // Runs the action; false (and nothing done) for an id that is not in the table. Play and
     // Pause, like PlayPause, do nothing while no file is loaded; so do the timestamp actions.

@@ -10,9 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
-using Action = PedalOptions::Action;
-
-// The pedal's actions on a fake pedal and a fake player, 4 seconds for rewind and fast forward.
+// The pedal's actions on a fake pedal and a fake player, 4 seconds for rewind and fast forward;
+// steps of the rate list show among the player's commands as "Rate Increment".
 class TestPedalActions : public QObject {
     Q_OBJECT
 
@@ -24,7 +23,7 @@ private:
     std::unique_ptr<PedalActions> actions_;
 
     void Use(const PedalOptions& options) { actions_->SetOptions(options); }
-    static PedalOptions With(Pedal pedal, Action action) {
+    static PedalOptions With(Pedal pedal, const QString& action) {
         PedalOptions options;
         options.ActionOf(pedal) = action;
         return options;
@@ -43,7 +42,13 @@ private Q_SLOTS:
         player_.playState = MediaPlayerControl::Paused;
         player_.commands.clear();
         table_ = std::make_unique<ActionTable>(ActionTable::Context{
-            player_, [] { return 4; }, [] { return 4; }, [](const QString&) {}, {}, {}, {}});
+            player_,
+            [] { return 4; },
+            [] { return 4; },
+            [this](const QString& direction) { player_.commands << "Rate " + direction; },
+            {},
+            {},
+            {}});
         actions_ = std::make_unique<PedalActions>(pedal_, *table_);
     }
 
@@ -70,7 +75,7 @@ private Q_SLOTS:
     }
 
     void anotherPlayingPedalKeepsPlaying() {
-        Use(With(Pedal::Left, Action::PlayWhileHeld));
+        Use(With(Pedal::Left, PedalOptions::PlayWhileHeld));
         pedal_.Press(Pedal::Middle);
         player_.playState = MediaPlayerControl::Playing;
         pedal_.Press(Pedal::Left);
@@ -112,17 +117,21 @@ private Q_SLOTS:
     }
 
     void oneShotActions_data() {
-        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("commands");
-        QTest::newRow("nothing") << int(Action::None) << QStringList{};
-        QTest::newRow("play/pause") << int(Action::PlayPause) << QStringList{"Play"};
-        QTest::newRow("beginning") << int(Action::Beginning) << QStringList{"SetCurrentPosition 0"};
+        QTest::newRow("nothing") << "none" << QStringList{};
+        QTest::newRow("play/pause") << "play-pause" << QStringList{"Play"};
+        QTest::newRow("beginning") << "beginning" << QStringList{"SetCurrentPosition 0"};
+        QTest::newRow("end") << "end" << QStringList{"SetCurrentPosition 100"};
+        QTest::newRow("faster") << "faster" << QStringList{"Rate Increment"};
     }
+    // Actions other than the jumps run once per press, however long the pedal is held.
     void oneShotActions() {
-        QFETCH(int, action);
+        QFETCH(QString, action);
         QFETCH(QStringList, commands);
-        Use(With(Pedal::Middle, Action(action)));
+        Use(With(Pedal::Middle, action));
         pedal_.Press(Pedal::Middle);
+        QVERIFY(!actions_->findChild<QTimer*>("tmrRepeatMiddle")->isActive());
         pedal_.Release(Pedal::Middle);
         QCOMPARE(player_.commands, commands);
     }
@@ -155,6 +164,10 @@ private Q_SLOTS:
                                       << "play-while-held" << 500 << 0.0 << "";
         QTest::newRow("not a number") << QStringList{"", "500000", "nan", " /tmp/pedal "}
                                       << "rewind" << 500 << 0.0 << "/tmp/pedal";
+        QTest::newRow("any action of the table")
+            << QStringList{" faster "} << "faster" << 500 << 0.0 << "";
+        QTest::newRow("not an action of the table")
+            << QStringList{"Play-Pause"} << "rewind" << 500 << 0.0 << "";
     }
     void storedOptions() {
         QFETCH(QStringList, stored);
@@ -168,8 +181,8 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < stored.size(); ++i)
             QVERIFY(SaveSettingValue(ApplicationName, SectionName, keys[i], stored[i]));
         const PedalOptions options = PedalOptions::Load();
-        QCOMPARE(PedalOptions::ActionId(options.ActionOf(Pedal::Left)), left);
-        QCOMPARE(options.ActionOf(Pedal::Middle), Action::PlayWhileHeld);
+        QCOMPARE(options.ActionOf(Pedal::Left), left);
+        QCOMPARE(options.ActionOf(Pedal::Middle), "play-while-held");
         QCOMPARE(options.repeatMs, repeatMs);
         QCOMPARE(options.backstepSeconds, backstep);
         QCOMPARE(options.devicePath, device);
@@ -177,7 +190,7 @@ private Q_SLOTS:
 
     void savedOptionsReadBack() {
         PedalOptions options;
-        options.actions = {Action::PlayPause, Action::None, Action::Beginning};
+        options.actions = {"play-pause", "none", "copy-timestamp"};
         options.repeatMs = 750;
         options.backstepSeconds = 2.5;
         options.devicePath = "/run/pedal";

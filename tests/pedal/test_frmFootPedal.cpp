@@ -1,3 +1,4 @@
+#include "ActionTable.h"
 #include "FakeFootPedal.h"
 #include "FileReplacements.h"
 #include "PedalOptions.h"
@@ -16,8 +17,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-using Action = PedalOptions::Action;
-
 class TestFrmFootPedal : public QObject {
     Q_OBJECT
 
@@ -29,13 +28,11 @@ private:
     template <typename T> T* Control(const char* name) {
         return dialog_->findChild<T*>(QLatin1String(name));
     }
-    void Choose(const char* list, Action action) {
+    void Choose(const char* list, const QString& action) {
         auto* box = Control<QComboBox>(list);
-        box->setCurrentIndex(box->findData(int(action)));
+        box->setCurrentIndex(box->findData(action));
     }
-    Action Shown(const char* list) {
-        return Action(Control<QComboBox>(list)->currentData().toInt());
-    }
+    QString Shown(const char* list) { return Control<QComboBox>(list)->currentData().toString(); }
     void Open() {
         dialog_ = new frmFootPedal(pedal_, nullptr);
         dialog_->show();
@@ -86,23 +83,44 @@ private Q_SLOTS:
     void learnGivesTheActionToThePedalPressed() {
         Open();
         QSignalSpy learning(dialog_.data(), &frmFootPedal::LearningChanged);
-        Choose("cmbLearnAction", Action::Beginning);
+        Choose("cmbLearnAction", "beginning");
         QTest::mouseClick(Control<QPushButton>("cmdLearn"), Qt::LeftButton);
         QCOMPARE(learning.size(), 1);
         QCOMPARE(learning.at(0).at(0).toBool(), true);
         pedal_.Press(Pedal::Right);
-        QCOMPARE(Shown("cmbRightPedal"), Action::Beginning);
-        QCOMPARE(Shown("cmbLeftPedal"), Action::Rewind);
+        QCOMPARE(Shown("cmbRightPedal"), "beginning");
+        QCOMPARE(Shown("cmbLeftPedal"), "rewind");
         QCOMPARE(learning.size(), 2);
         QCOMPARE(learning.at(1).at(0).toBool(), false);
         QVERIFY(!Control<QPushButton>("cmdLearn")->isChecked());
         pedal_.Press(Pedal::Left);
-        QCOMPARE(Shown("cmbLeftPedal"), Action::Rewind);
+        QCOMPARE(Shown("cmbLeftPedal"), "rewind");
 
         QTest::mouseClick(Control<QPushButton>("cmdLearn"), Qt::LeftButton);
         dialog_->close();
         QCOMPARE(learning.size(), 4);
         QCOMPARE(learning.at(3).at(0).toBool(), false);
+    }
+
+    // Every list offers the pedal's own two actions and then each action of the action table,
+    // each by a name of its own.
+    void everyActionOffered() {
+        Open();
+        const QStringList ids = QStringList{"none", "play-while-held"} + ActionTable::Ids();
+        QVERIFY(ids.contains("faster"));
+        for (const char* name :
+             {"cmbLeftPedal", "cmbMiddlePedal", "cmbRightPedal", "cmbLearnAction"}) {
+            auto* list = Control<QComboBox>(name);
+            QStringList offered;
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i) {
+                offered << list->itemData(i).toString();
+                if (!list->itemText(i).isEmpty() && !names.contains(list->itemText(i)))
+                    names << list->itemText(i);
+            }
+            QCOMPARE(offered, ids);
+            QCOMPARE(names.size(), ids.size());
+        }
     }
 
     void applyAndOkStoreAndApply() {
@@ -112,7 +130,7 @@ private Q_SLOTS:
         QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
         auto* apply = Control<QPushButton>("cmdApply");
         QVERIFY(!apply->isEnabled());
-        Choose("cmbLeftPedal", Action::PlayPause);
+        Choose("cmbLeftPedal", "play-pause");
         Control<QSpinBox>("spnRepeat")->setValue(300);
         QVERIFY(apply->isEnabled());
         QTest::mouseClick(apply, Qt::LeftButton);
@@ -130,7 +148,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog_.isNull());
         QCOMPARE(applied.size(), 2);
         const auto options = applied.at(1).at(0).value<PedalOptions>();
-        QCOMPARE(options.ActionOf(Pedal::Left), Action::PlayPause);
+        QCOMPARE(options.ActionOf(Pedal::Left), "play-pause");
         QCOMPARE(options.repeatMs, 300);
         QCOMPARE(options.backstepSeconds, 1.5);
         QCOMPARE(options.devicePath, "/run/p");
@@ -144,7 +162,8 @@ private Q_SLOTS:
         const QString keyboard = QStringLiteral("/dev/input/by-id/usb-Cherry_Keyboard-event-kbd");
         const QString pedal = QStringLiteral("/dev/input/by-id/usb-Acme_Pedal-event-if00");
         pedal_.inputDevices = {keyboard, pedal};
-        QVERIFY(SaveSettingValue(ApplicationName, SectionName, PedalOptions::DeviceKey, "/run/away"));
+        QVERIFY(
+            SaveSettingValue(ApplicationName, SectionName, PedalOptions::DeviceKey, "/run/away"));
         Open();
         auto* devices = Control<QComboBox>("cmbDevice");
         QStringList offered;
@@ -165,11 +184,11 @@ private Q_SLOTS:
     void cancelStoresNothing() {
         Open();
         QSignalSpy applied(dialog_.data(), &frmFootPedal::OptionsApplied);
-        Choose("cmbMiddlePedal", Action::None);
+        Choose("cmbMiddlePedal", "none");
         QTest::mouseClick(Control<QPushButton>("cmdCancel"), Qt::LeftButton);
         QTRY_VERIFY(dialog_.isNull());
         QCOMPARE(applied.size(), 0);
-        QCOMPARE(PedalOptions::Load().ActionOf(Pedal::Middle), Action::PlayWhileHeld);
+        QCOMPARE(PedalOptions::Load().ActionOf(Pedal::Middle), "play-while-held");
     }
 };
 
