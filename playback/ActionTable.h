@@ -7,8 +7,9 @@
 
 class MediaPlayerControl;
 
-// The one table through which every source of commands (the transport keys, the menus, and
-// later the pedal, the desktop's media controls and remote commands) runs the program's actions.
+// The one table through which every source of commands (the transport keys, the typist's own
+// keys, the menus, the pedal, the desktop's media controls and keys, --command) runs the
+// program's actions.
 // A source names an action by a stable id; no source calls the transport routines itself. Lives
 // on the GUI thread.
 class ActionTable {
