@@ -3,9 +3,9 @@
 #include <QKeyCombination>
 #include <QString>
 
-// A key combination as the desktops spell it. Both name the key by its XKB keysym ("F10",
-// "space", "a", "KP_5"); the keypad modifier picks the keypad's key. An empty combination, or a
-// key without a keysym name here, gives an empty text: no key. Pure.
+// A key combination as the desktops spell it. Both name the key by its XKB keysym name, as the
+// key table gives it ("F10", "space", "a", "KP_5"); the keypad modifier picks the keypad's key.
+// An empty combination, or a key outside the key table, gives an empty text: no key. Pure.
 namespace ShortcutText {
 
 // The trigger text of the freedesktop shortcuts format, for the GlobalShortcuts portal:

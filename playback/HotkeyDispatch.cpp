@@ -1,10 +1,12 @@
 #include "HotkeyDispatch.h"
 
 #include "ActionTable.h"
+#include "VirtualKeys.h"
 
 namespace HotkeyDispatch {
 
 QString ActionFor(qint32 virtualKey) {
+    using namespace VirtualKeys;
     switch (virtualKey) {
     case VK_PAUSE:
     case VK_F7:

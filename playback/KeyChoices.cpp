@@ -2,6 +2,7 @@
 
 #include "ActionTable.h"
 #include "HotkeyDispatch.h"
+#include "VirtualKeys.h"
 #include "WinHook.h"
 #include "mod_RegistryAPI.h"
 
@@ -77,7 +78,8 @@ QString PortableText(QKeyCombination key) {
 } // namespace
 
 const QList<KeyChoices::Slot>& KeyChoices::Slots() {
-    using namespace HotkeyDispatch;
+    using HotkeyDispatch::ActionFor;
+    using namespace VirtualKeys;
     static const QList<Slot> slots = {
         {ActionFor(VK_PAUSE), QStringLiteral("Key Play Pause"), tr("Play/Pause"), VK_PAUSE},
         {ActionFor(VK_F7), QStringLiteral("Key Play Pause 2"), tr("Play/Pause (second key)"),

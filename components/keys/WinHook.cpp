@@ -1,6 +1,8 @@
 #include "WinHook.h"
 
 #include "DesktopSession.h"
+#include "KeyTable.h"
+#include "VirtualKeys.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -10,8 +12,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
-#include <X11/XF86keysym.h>
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -27,9 +27,8 @@
 
 namespace {
 
-constexpr qint32 VirtualKeyPause = 19;
-constexpr qint32 VirtualKeyF1 = 112;
-constexpr int FunctionKeys = 24;
+using namespace VirtualKeys;
+
 // Shift, Lock, Control and Mod1..Mod5. A key is grabbed with AnyModifier in one request; a server
 // refuses that whole (granting nothing) as soon as another client holds one single combination,
 // and only then is every combination grabbed on its own.
@@ -45,51 +44,11 @@ constexpr Qt::KeyboardModifiers QtNamedModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 std::optional<int> QtKeyOf(qint32 virtualKey) {
-    if (virtualKey == VirtualKeyPause)
+    if (virtualKey == VK_PAUSE)
         return Qt::Key_Pause;
-    const qint32 function = virtualKey - VirtualKeyF1;
-    if (function >= 0 && function < FunctionKeys)
-        return Qt::Key_F1 + function;
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
+        return Qt::Key_F1 + (virtualKey - VK_F1);
     return std::nullopt;
-}
-
-// The X key symbol of a Qt key: Latin-1 keys have the same numbers in both (Qt names letters by
-// their capitals, which sit on the same keys as the small ones); the others come from a table.
-std::optional<xcb_keysym_t> KeysymOf(int qtKey) {
-    if (qtKey >= 0x20 && qtKey <= 0xff)
-        return static_cast<xcb_keysym_t>(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
-        return static_cast<xcb_keysym_t>(XK_F1 + (qtKey - Qt::Key_F1));
-    static const QHash<int, xcb_keysym_t> table = {
-        {Qt::Key_Escape, XK_Escape},
-        {Qt::Key_Tab, XK_Tab},
-        {Qt::Key_Backspace, XK_BackSpace},
-        {Qt::Key_Return, XK_Return},
-        {Qt::Key_Enter, XK_KP_Enter},
-        {Qt::Key_Insert, XK_Insert},
-        {Qt::Key_Delete, XK_Delete},
-        {Qt::Key_Pause, XK_Pause},
-        {Qt::Key_Print, XK_Print},
-        {Qt::Key_ScrollLock, XK_Scroll_Lock},
-        {Qt::Key_Home, XK_Home},
-        {Qt::Key_End, XK_End},
-        {Qt::Key_Left, XK_Left},
-        {Qt::Key_Up, XK_Up},
-        {Qt::Key_Right, XK_Right},
-        {Qt::Key_Down, XK_Down},
-        {Qt::Key_PageUp, XK_Page_Up},
-        {Qt::Key_PageDown, XK_Page_Down},
-        {Qt::Key_Menu, XK_Menu},
-        {Qt::Key_MediaPlay, XF86XK_AudioPlay},
-        {Qt::Key_MediaPause, XF86XK_AudioPause},
-        {Qt::Key_MediaStop, XF86XK_AudioStop},
-        {Qt::Key_MediaPrevious, XF86XK_AudioPrev},
-        {Qt::Key_MediaNext, XF86XK_AudioNext},
-    };
-    const auto found = table.constFind(qtKey);
-    if (found == table.cend())
-        return std::nullopt;
-    return found.value();
 }
 
 uint16_t XModifiersOf(Qt::KeyboardModifiers modifiers) {
@@ -416,7 +375,7 @@ QKeyCombination WinHook::KeyOf(qint32 virtualKey) {
 }
 
 bool WinHook::CanCatch(QKeyCombination combination) {
-    return KeysymOf(combination.key()) &&
+    return KeyTable::KeysymOf(combination) &&
            (combination.keyboardModifiers() & ~QtNamedModifiers) == Qt::NoModifier;
 }
 
@@ -428,7 +387,7 @@ void WinHook::SetKeys(const QList<qint32>& virtualKeys,
             d_->entries.cbegin(), d_->entries.cend(),
             [combination](const Entry& entry) { return entry.combination == combination; });
         if (!known && CanCatch(combination))
-            d_->entries.append({combination, *KeysymOf(combination.key()), virtualKey});
+            d_->entries.append({combination, *KeyTable::KeysymOf(combination), virtualKey});
     };
     for (qint32 virtualKey : virtualKeys)
         if (QtKeyOf(virtualKey))

@@ -40,8 +40,9 @@ public:
 
     // The Qt key of a known virtual-key code.
     static QKeyCombination KeyOf(qint32 virtualKey);
-    // Whether the combination can be reported while other programs have the focus: a key with a
-    // symbol the X keyboard can carry, and no modifiers other than Shift, Ctrl, Alt and Meta.
+    // Whether the combination can be reported while other programs have the focus: a key of the
+    // key table (KeyTable: it has an X key symbol, and a name for the desktops), and no modifiers
+    // other than Shift, Ctrl, Alt and Meta.
     static bool CanCatch(QKeyCombination combination);
 
 Q_SIGNALS:

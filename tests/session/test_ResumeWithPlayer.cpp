@@ -1,7 +1,7 @@
-#include "HotkeyDispatch.h"
 #include "MediaPlayer.h"
 #include "PcmWave.h"
 #include "PlayerOptions.h"
+#include "VirtualKeys.h"
 #include "frmMain.h"
 #include "mod_RegistryAPI.h"
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(player->Duration() > 0, WaitMs);
             QSignalSpy jumps(player, &MediaPlayerControl::PositionChanged);
             for (int i = 0; i < 3; ++i)
-                window.RunHotkey(HotkeyDispatch::VK_F11);
+                window.RunHotkey(VirtualKeys::VK_F11);
             QTRY_VERIFY_WITH_TIMEOUT(!jumps.isEmpty() && jumps.last().at(1).toDouble() == 12.0,
                                      WaitMs);
         }
