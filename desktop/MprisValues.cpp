@@ -1,5 +1,6 @@
 #include "MprisValues.h"
 
+#include "Addresses.h"
 #include "MediaPlayerControl.h"
 #include "PlayRate.h"
 
@@ -17,9 +18,10 @@ const QString TrackIdPrefix = QStringLiteral("/org/corvane/Auralis2000/track/t")
 
 // The name as an address, without its password: all that leaves the program over the bus.
 QUrl AddressOf(const QString& name) {
-    QUrl url = name.contains(QStringLiteral("://"))
-                   ? QUrl(name)
-                   : QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath());
+    QUrl url =
+        Addresses::IsWebAddress(name)
+            ? QUrl(name)
+            : QUrl::fromLocalFile(QFileInfo(Addresses::LocalFileOf(name)).absoluteFilePath());
     url.setPassword({});
     return url;
 }

@@ -1,5 +1,6 @@
 #include "NameRules.h"
 
+#include "Addresses.h"
 #include "VVTools.h"
 
 #include <QUrl>
@@ -19,15 +20,8 @@ QString StripQuotes(const QString& text) {
     return name;
 }
 
-bool IsWebAddress(const QString& name) {
-    if (!name.contains(QStringLiteral("://")))
-        return false;
-    const QUrl url(name);
-    return url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile();
-}
-
 bool IsVoxName(const QString& name) {
-    return VVTools::HasVoxEnding(IsWebAddress(name) ? QUrl(name).path() : name);
+    return VVTools::HasVoxEnding(Addresses::IsWebAddress(name) ? QUrl(name).path() : name);
 }
 
 } // namespace NameRules

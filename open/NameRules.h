@@ -18,7 +18,4 @@ QString StripQuotes(const QString& text);
 // fragment ignored); any letter case.
 bool IsVoxName(const QString& name);
 
-// A web address (scheme://...), as opposed to a local file name or a file:// address.
-bool IsWebAddress(const QString& name);
-
 } // namespace NameRules

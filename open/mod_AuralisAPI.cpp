@@ -1,5 +1,6 @@
 #include "mod_AuralisAPI.h"
 
+#include "Addresses.h"
 #include "CommonDialog.h"
 #include "NameRules.h"
 #include "VoxDownload.h"
@@ -77,9 +78,8 @@ void ShowOpenUrlDialog(OpeningContext& context) {
 void ConvertVoxAndOpen(OpeningContext& context) {
     const QString name = context.cmndlg.FileName;
     const QUrl url(name);
-    const QUrl address = NameRules::IsWebAddress(name) || url.isLocalFile()
-                             ? url
-                             : QUrl::fromLocalFile(name);
+    const QUrl address =
+        Addresses::IsWebAddress(name) || url.isLocalFile() ? url : QUrl::fromLocalFile(name);
     auto* conversion = new VoxDownload(address, context.window);
     context.download = conversion;
     QObject::connect(conversion, &VoxDownload::Converted, conversion,

@@ -1,7 +1,7 @@
 #include "FileKey.h"
 
+#include "Addresses.h"
 #include "FileNames.h"
-#include "NameRules.h"
 
 #include <QUrl>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 std::optional<FileKey> FileKey::Of(const QString& name) {
-    if (name.isEmpty() || NameRules::IsWebAddress(name))
+    if (name.isEmpty() || Addresses::IsWebAddress(name))
         return std::nullopt;
     const QUrl url(name);
     const QString local = url.isLocalFile() ? url.toLocalFile() : name;

@@ -1,8 +1,8 @@
 #include "TranscriptionSupport.h"
 
+#include "Addresses.h"
 #include "BackstepOnPause.h"
 #include "CommonDialog.h"
-#include "NameRules.h"
 #include "ReadableFile.h"
 #include "SessionTracker.h"
 #include "frmTranscriptionSettings.h"
@@ -62,7 +62,7 @@ QStringList TranscriptionSupport::RecentNames() const {
 
 QString TranscriptionSupport::OpenRecent(const QString& name,
                                          mod_AuralisAPI::OpeningContext& opening) {
-    if (!NameRules::IsWebAddress(name)) {
+    if (!Addresses::IsWebAddress(name)) {
         QFile file;
         const QUrl url(name);
         const QString local = url.isLocalFile() ? url.toLocalFile() : name;

@@ -1,11 +1,11 @@
 #include "WaveformView.h"
 
+#include "Addresses.h"
 #include "MediaPlayerControl.h"
 #include "PeaksSource.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -21,11 +21,6 @@ constexpr double ZoomStep = 1.25;
 constexpr int WheelNotch = 120;
 // The detail view pages when the playhead passes this share of its width.
 constexpr double PageAt = 0.9;
-
-bool IsAddress(const QString& name) {
-    static const QRegularExpression scheme(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(name).hasMatch() && !name.startsWith(QStringLiteral("file://"));
-}
 
 } // namespace
 
@@ -71,13 +66,13 @@ void WaveformView::ShowFile(const QString& name) {
     overview_ = {};
     detail_ = {};
     pageStart_ = 0;
-    if (name.isEmpty() || IsAddress(name)) {
+    if (name.isEmpty() || Addresses::IsWebAddress(name)) {
         source_.Request({});
         SetMessage(name.isEmpty() ? QString() : tr("No waveform for a stream"));
         return;
     }
     SetMessage(tr("Reading the waveform..."));
-    source_.Request(name);
+    source_.Request(Addresses::LocalFileOf(name));
 }
 
 void WaveformView::SetMessage(const QString& text) {

@@ -1,5 +1,6 @@
 #include "MediaPlayer.h"
 
+#include "Addresses.h"
 #include "FileNames.h"
 #include "MediaPlayerInternals.h"
 #include "MpvLibrary.h"
@@ -7,7 +8,6 @@
 #include "ReadableFile.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -36,22 +36,14 @@ constexpr double MinRate = 0.01;
 constexpr double MaxRate = 100;
 constexpr int MaxLogLines = 64;
 
-// Schemes the player opens besides plain local names. Others (libmpv knows fd://, edl://,
-// memory:// and more) are refused, so that a name can only name media.
+// Schemes of the web addresses the player opens. Others (libmpv knows fd://, edl://, memory://
+// and more) are refused, so that a name can only name media.
 const QStringList& PlayableSchemes() {
     static const QStringList schemes{
-        QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
-        QStringLiteral("ftp"),  QStringLiteral("rtsp"), QStringLiteral("mms"),
-        QStringLiteral("mmsh"),
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+        QStringLiteral("rtsp"), QStringLiteral("mms"),   QStringLiteral("mmsh"),
     };
     return schemes;
-}
-
-// libmpv reads a name that starts with a scheme and "://" as an address, any other as a local
-// file name.
-bool IsAddress(const QString& name) {
-    static const QRegularExpression scheme(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(name).hasMatch();
 }
 
 } // namespace
@@ -538,18 +530,14 @@ void MediaPlayer::SetFileName(const QString& name) {
         return;
     }
     SetStatus({});
-    QString target = name;
-    if (IsAddress(name)) {
-        const QUrl address(name);
-        const QString scheme = address.scheme().toLower();
+    QString target = Addresses::LocalFileOf(name);
+    if (Addresses::IsWebAddress(name)) {
+        const QString scheme = QUrl(name).scheme().toLower();
         if (!PlayableSchemes().contains(scheme)) {
             refuse(tr("Cannot open address: unsupported kind of address \"%1\"").arg(scheme));
             return;
         }
-        if (scheme == QLatin1String("file"))
-            target = address.toLocalFile();
-    }
-    if (!IsAddress(target)) {
+    } else {
         if (ReadableFile::IsFolder(target)) {
             refuse(tr("Cannot open file: %1 is a folder").arg(name));
             return;
@@ -706,7 +694,7 @@ QString MediaPlayer::FailureText(int failure) const {
         return tr("Cannot play a playlist or folder, only a single media file");
     case MPV_ERROR_LOADING_FAILED: {
         const QString cause = LoadCause();
-        if (IsAddress(m_fileName))
+        if (Addresses::IsWebAddress(m_fileName))
             return cause.isEmpty() ? tr("Cannot open address")
                                    : tr("Cannot open address: %1").arg(cause);
         return cause.isEmpty() ? tr("Cannot open file") : tr("Cannot open file: %1").arg(cause);

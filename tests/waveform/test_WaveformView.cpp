@@ -38,7 +38,8 @@ class TestWaveformView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A new file drops the earlier request; a stream gets no waveform.
+    // A new file drops the earlier request; a stream gets no waveform; a file: address is the
+    // local file's.
     void requestsFollowTheFile() {
         FakeMediaPlayer player;
         FakePeaksSource source;
@@ -46,8 +47,9 @@ private Q_SLOTS:
         view.ShowFile(QStringLiteral("/d/a.wav"));
         view.ShowFile(QStringLiteral("https://host/a.wav"));
         QVERIFY(view.Message().contains(QStringLiteral("stream")));
+        view.ShowFile(QStringLiteral("FILE:///d/c%20d.wav"));
         view.ShowFile(QStringLiteral("/d/b.wav"));
-        QCOMPARE(source.requests, (QStringList{"/d/a.wav", "", "/d/b.wav"}));
+        QCOMPARE(source.requests, (QStringList{"/d/a.wav", "", "/d/c d.wav", "/d/b.wav"}));
         Q_EMIT source.Failed(QStringLiteral("the file is empty"));
         QCOMPARE(view.Message(), QStringLiteral("No waveform: the file is empty"));
         Q_EMIT source.Ready(TwentySeconds());

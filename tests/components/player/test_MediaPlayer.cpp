@@ -417,6 +417,9 @@ void TestMediaPlayer::badInputFails_data() {
     QTest::newRow("folder") << m_dir.filePath("folder") << false << "is a folder";
     QTest::newRow("file address of a folder")
         << QUrl::fromLocalFile(m_dir.filePath("folder")).toString() << false << "is a folder";
+    QTest::newRow("file address of a missing file")
+        << QUrl::fromLocalFile(m_dir.filePath("nothere.wav")).toString() << false
+        << "Cannot open file: No such file or directory";
     QTest::newRow("empty file") << m_dir.filePath("empty.wav") << false
                                 << "Unrecognized file format";
     QTest::newRow("random bytes named .wav")
