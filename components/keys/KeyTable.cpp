@@ -88,8 +88,7 @@ std::optional<Symbol> SymbolOf(QKeyCombination keys) {
         if (auto keypad = Find(KeypadKeys, key))
             return keypad;
     }
-    // Latin-1 keys have the same numbers in both; Qt's letters are the capitals' keysyms, which
-    // sit on the same keys as the small letters.
+    // Latin-1 keys have the same numbers in both.
     if (key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis)
         return Symbol{xkb_keysym_t(key), Latin1Name(xkb_keysym_t(key))};
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
