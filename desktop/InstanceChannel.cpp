@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,14 @@ QString SocketPath() {
 QString LockPath() {
     const QString folder = PrivateFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/Auralis2000.instance.lock");
+}
+
+bool PeerIsThisUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
+           peer.uid == getuid();
 }
 
 QByteArray Encode(const Message& message) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class QLocalSocket;
+
 // What one running Auralis 2000 and a later start say to each other over the instance socket:
 // one message a connection, a kind and its argument. Shared by both sides.
 namespace InstanceChannel {
@@ -20,6 +22,9 @@ QString PrivateFolder();
 QString SocketPath();
 // The lock held by the running program for as long as it runs; empty when there is no folder.
 QString LockPath();
+
+// Whether the process at the other end of a connected socket is this user's (SO_PEERCRED).
+bool PeerIsThisUser(const QLocalSocket& socket);
 
 enum class Kind { Open, Command };
 

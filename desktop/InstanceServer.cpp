@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,14 +17,6 @@ namespace {
 
 // A peer that has not finished its message by then is dropped.
 constexpr int PeerTimeoutMs = 5000;
-
-bool IsSameUser(const QLocalSocket& socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &size) == 0 &&
-           peer.uid == getuid();
-}
 
 QString KindOf(mode_t mode) {
     if (S_ISLNK(mode))
@@ -100,7 +91,7 @@ InstanceServer::Outcome InstanceServer::Refuse(const QString& problem) {
 void InstanceServer::Accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!IsSameUser(*socket)) {
+        if (!InstanceChannel::PeerIsThisUser(*socket)) {
             socket->abort();
             continue;
         }

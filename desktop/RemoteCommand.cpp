@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +17,6 @@ bool IsOurSocket(const QString& path) {
     struct stat status {};
     return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &status) == 0 &&
            S_ISSOCK(status.st_mode) && status.st_uid == getuid();
-}
-
-bool ListenerIsSameUser(const QLocalSocket& socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &size) == 0 &&
-           peer.uid == getuid();
 }
 
 bool Connect(QLocalSocket& socket, int patienceMs) {
@@ -53,7 +44,7 @@ bool Send(const InstanceChannel::Message& message, int patienceMs) {
     QLocalSocket socket;
     if (!Connect(socket, patienceMs))
         return false;
-    if (!ListenerIsSameUser(socket))
+    if (!InstanceChannel::PeerIsThisUser(socket))
         return false;
     socket.write(InstanceChannel::Encode(message));
     if (!socket.waitForBytesWritten(WaitMs))
