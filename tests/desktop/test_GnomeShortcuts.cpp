@@ -259,11 +259,12 @@ void TestGnomeShortcuts::sameKeyText() {
     QCOMPARE(!a.isEmpty() && a == GnomeShortcuts::SameKeyText(ours), same);
 }
 
-// Run by CTest a second time without GNOME's schemas, and a third with GIO's memory store.
+// Run by CTest a second time without GNOME's schemas, and a third with GIO's memory store:
+// unavailable exactly there, where the shortcuts cannot be kept; available with the keyfile and
+// dconf.
 void TestGnomeShortcuts::unavailable() {
-    if (!StoreFile().isEmpty())
-        QSKIP("runs as test_GnomeShortcuts_noSchemas and test_GnomeShortcuts_memory");
-    QVERIFY(!GnomeShortcuts(QStringLiteral("Auralis2000")).Unavailable().isEmpty());
+    QCOMPARE(GnomeShortcuts(QStringLiteral("Auralis2000")).Unavailable().isEmpty(),
+             !StoreFile().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGnomeShortcuts)
