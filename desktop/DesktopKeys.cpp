@@ -4,9 +4,9 @@
 #include "DesktopSession.h"
 #include "GlobalShortcutsPortal.h"
 #include "GnomeShortcuts.h"
+#include "SettingsAccess.h"
 #include "ShortcutText.h"
 #include "frmDesktopKeys.h"
-#include "mod_RegistryAPI.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -126,15 +126,11 @@ QString DesktopKeys::WhereKeysWork(bool all) const {
 }
 
 bool DesktopKeys::Offered() const {
-    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
-                                            mod_RegistryAPI::SectionName, OfferedKey,
-                                            {}) == QStringLiteral("1");
+    return SettingsSchema::Read(SettingsSchema::DesktopKeysOffered);
 }
 
 void DesktopKeys::RememberOffered() {
-    mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
-                                      mod_RegistryAPI::SectionName, OfferedKey,
-                                      QStringLiteral("1"));
+    SettingsSchema::Batch().Set(SettingsSchema::DesktopKeysOffered, true).Save();
 }
 
 void DesktopKeys::TellOnce(const QString& text) {

@@ -3,6 +3,7 @@
 #include "CustomShortcutsStore.h"
 #include "DesktopShortcut.h"
 #include "GlobalShortcutsSource.h"
+#include "SettingsSchema.h"
 
 #include <QMap>
 #include <QObject>
@@ -30,7 +31,7 @@ class DesktopKeys : public QObject {
 
 public:
     // "1" once the typist was asked about GNOME shortcuts or told where the keys work.
-    static inline const QString OfferedKey = QStringLiteral("Desktop Keys Offered");
+    static inline const QString OfferedKey = SettingsSchema::DesktopKeysOffered.name.toString();
 
     struct Session {
         bool wayland = false;

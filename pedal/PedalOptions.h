@@ -2,14 +2,15 @@
 
 #include "ActionTable.h"
 #include "FootPedalSource.h"
+#include "SettingsSchema.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 
-// What the foot pedal does, kept in the program's settings store (mod_RegistryAPI). Keys,
-// defaults and valid ranges are declared here side by side; a stored value that is not valid
-// reads back as its default.
+// What the foot pedal does, kept in the program's settings store: the FootPedal rows of the
+// settings schema (names, defaults, valid ranges); a stored value that is not valid reads back as
+// its default.
 struct PedalOptions {
     // What pressing one pedal does: an action id of the action table (the table's jumps repeat
     // while the pedal is held), or one of the pedal's own two: nothing, or play while held, which
@@ -17,26 +18,25 @@ struct PedalOptions {
     static inline const QString None = QStringLiteral("none");
     static inline const QString PlayWhileHeld = QStringLiteral("play-while-held");
 
-    // Where the action id of each pedal is stored.
-    static inline const QString LeftKey = QStringLiteral("Foot Pedal Left");
-    static inline const QString MiddleKey = QStringLiteral("Foot Pedal Middle");
-    static inline const QString RightKey = QStringLiteral("Foot Pedal Right");
+    // Where the left pedal's action id is stored.
+    static inline const QString LeftKey = SettingsSchema::FootPedalLeft.name.toString();
     // Milliseconds between repeats of a held rewind or fast-forward pedal.
-    static inline const QString RepeatKey = QStringLiteral("Foot Pedal Repeat");
-    static constexpr int MinRepeatMs = 100;
-    static constexpr int MaxRepeatMs = 5000;
-    static constexpr int DefaultRepeatMs = 500;
+    static inline const QString RepeatKey = SettingsSchema::FootPedalRepeat.name.toString();
+    static constexpr int MinRepeatMs = SettingsSchema::FootPedalRepeat.min;
+    static constexpr int MaxRepeatMs = SettingsSchema::FootPedalRepeat.max;
+    static constexpr int DefaultRepeatMs = SettingsSchema::FootPedalRepeat.defaultValue;
     // Seconds to go back when a play-while-held pedal is released; 0 = stay.
-    static inline const QString BackstepKey = QStringLiteral("Foot Pedal Backstep");
-    static constexpr double MaxBackstepSeconds = 10;
+    static inline const QString BackstepKey = SettingsSchema::FootPedalBackstep.name.toString();
+    static constexpr double MaxBackstepSeconds = SettingsSchema::FootPedalBackstep.max;
     // An evdev stream to read as well, by absolute path (an event device, a FIFO, a file of
     // recorded events); empty = none.
-    static inline const QString DeviceKey = QStringLiteral("Foot Pedal Device");
+    static inline const QString DeviceKey = SettingsSchema::FootPedalDevice.name.toString();
 
-    std::array<QString, PedalCount> actions{ActionTable::Rewind, PlayWhileHeld,
-                                            ActionTable::FastForward};
+    std::array<QString, PedalCount> actions{SettingsSchema::FootPedalLeft.defaultText.toString(),
+                                            SettingsSchema::FootPedalMiddle.defaultText.toString(),
+                                            SettingsSchema::FootPedalRight.defaultText.toString()};
     int repeatMs = DefaultRepeatMs;
-    double backstepSeconds = 0;
+    double backstepSeconds = SettingsSchema::FootPedalBackstep.defaultValue;
     QString devicePath;
 
     QString& ActionOf(Pedal pedal) { return actions[static_cast<std::size_t>(pedal)]; }
@@ -45,7 +45,7 @@ struct PedalOptions {
     // Reads every value from the store, each falling back to its default when missing or not
     // valid.
     static PedalOptions Load();
-    // Writes every value; false when the store could not be written.
+    // Writes every value in one write of the store: all or, when false is returned, none.
     bool Save() const;
 
     // Every action id a pedal can have, in the order the Foot Pedal dialog offers them: the

@@ -4,7 +4,6 @@
 #include "HotkeyDispatch.h"
 #include "VirtualKeys.h"
 #include "WinHook.h"
-#include "mod_RegistryAPI.h"
 
 #include <QKeySequence>
 
@@ -66,11 +65,6 @@ std::optional<QKeyCombination> Parse(const QString& text) {
     return sequence[0];
 }
 
-QString Stored(const QString& key, const QString& defaultText) {
-    using namespace mod_RegistryAPI;
-    return GetSettingValue(ApplicationName, SectionName, key, defaultText).trimmed();
-}
-
 QString PortableText(QKeyCombination key) {
     return IsNone(key) ? QString() : QKeySequence(key).toString(QKeySequence::PortableText);
 }
@@ -81,17 +75,16 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
     using HotkeyDispatch::ActionFor;
     using namespace VirtualKeys;
     static const QList<Slot> slots = {
-        {ActionFor(VK_PAUSE), QStringLiteral("Key Play Pause"), tr("Play/Pause"), VK_PAUSE},
-        {ActionFor(VK_F7), QStringLiteral("Key Play Pause 2"), tr("Play/Pause (second key)"),
-         VK_F7},
-        {ActionFor(VK_F9), QStringLiteral("Key Go to Beginning"), tr("Go to Beginning"), VK_F9},
-        {ActionFor(VK_F10), QStringLiteral("Key Rewind"), tr("Rewind"), VK_F10},
-        {ActionFor(VK_F11), QStringLiteral("Key Fast Forward"), tr("Fast Forward"), VK_F11},
-        {ActionFor(VK_F12), QStringLiteral("Key Go to End"), tr("Go to End"), VK_F12},
-        {ActionTable::CopyTimestamp, QStringLiteral("Key Copy Timestamp"), tr("Copy Timestamp")},
-        {ActionTable::GotoTimestamp, QStringLiteral("Key Go to Timestamp"), tr("Go to Timestamp")},
-        {ActionTable::Faster, QStringLiteral("Key Increase Playrate"), tr("Increase Playrate")},
-        {ActionTable::Slower, QStringLiteral("Key Decrease Playrate"), tr("Decrease Playrate")},
+        {ActionFor(VK_PAUSE), &SettingsSchema::KeyPlayPause, tr("Play/Pause"), VK_PAUSE},
+        {ActionFor(VK_F7), &SettingsSchema::KeyPlayPause2, tr("Play/Pause (second key)"), VK_F7},
+        {ActionFor(VK_F9), &SettingsSchema::KeyGoToBeginning, tr("Go to Beginning"), VK_F9},
+        {ActionFor(VK_F10), &SettingsSchema::KeyRewind, tr("Rewind"), VK_F10},
+        {ActionFor(VK_F11), &SettingsSchema::KeyFastForward, tr("Fast Forward"), VK_F11},
+        {ActionFor(VK_F12), &SettingsSchema::KeyGoToEnd, tr("Go to End"), VK_F12},
+        {ActionTable::CopyTimestamp, &SettingsSchema::KeyCopyTimestamp, tr("Copy Timestamp")},
+        {ActionTable::GotoTimestamp, &SettingsSchema::KeyGoToTimestamp, tr("Go to Timestamp")},
+        {ActionTable::Faster, &SettingsSchema::KeyIncreasePlayrate, tr("Increase Playrate")},
+        {ActionTable::Slower, &SettingsSchema::KeyDecreasePlayrate, tr("Decrease Playrate")},
     };
     return slots;
 }
@@ -99,16 +92,15 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
 QList<KeyChoices::Choice> KeyChoices::Defaults() {
     QList<Choice> choices;
     for (const Slot& slot : Slots())
-        choices.append(
-            {slot.virtualKey ? WinHook::KeyOf(slot.virtualKey) : QKeyCombination(), QString()});
+        choices.append({Parse(slot.setting->defaultText.toString()).value_or(QKeyCombination()),
+                        QString()});
     return choices;
 }
 
 QList<KeyChoices::Choice> KeyChoices::Load() {
-    const QList<Choice> defaults = Defaults();
     QList<Choice> choices;
     for (qsizetype slot = 0; slot < Slots().size(); ++slot) {
-        const QString text = Stored(Slots()[slot].settingKey, PortableText(defaults[slot].key));
+        const QString text = SettingsSchema::Text(*Slots()[slot].setting).trimmed();
         if (text.isEmpty()) {
             choices.append(Choice{});
             continue;
@@ -121,11 +113,9 @@ QList<KeyChoices::Choice> KeyChoices::Load() {
     return choices;
 }
 
-QList<QPair<QString, QString>> KeyChoices::Settings(const QList<Choice>& choices) {
-    QList<QPair<QString, QString>> settings;
+void KeyChoices::Store(const QList<Choice>& choices, SettingsSchema::Batch& batch) {
     for (qsizetype slot = 0; slot < Slots().size() && slot < choices.size(); ++slot)
-        settings.append({Slots()[slot].settingKey, PortableText(choices[slot].key)});
-    return settings;
+        batch.Set(*Slots()[slot].setting, PortableText(choices[slot].key));
 }
 
 QString KeyChoices::Refusal(QKeyCombination key, int slot, const QList<Choice>& choices) {

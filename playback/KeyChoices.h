@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsAccess.h"
+
 #include <QCoreApplication>
 #include <QKeyCombination>
 #include <QList>
@@ -10,14 +12,15 @@
 // The typist's global keys: one key (or none) for each slot of the key table. The six transport
 // keys keep their slots and are the defaults; the newer actions have no key until the typist
 // chooses one. Keys are stored as Qt's portable key-sequence text ("Ctrl+Alt+Space"), one
-// setting per slot; an empty text means no key, a missing one the default.
+// setting per slot (the Key rows of the settings schema, which hold the defaults); an empty text
+// means no key, a missing one the default.
 class KeyChoices {
     Q_DECLARE_TR_FUNCTIONS(KeyChoices)
 
 public:
     struct Slot {
         QString action;        // ActionTable id
-        QString settingKey;    // "Key Rewind"
+        const SettingsSchema::CheckedKey* setting; // SettingsSchema::KeyRewind
         QString caption;       // as the menus name the action
         qint32 virtualKey = 0; // the transport key of the slot by default; 0 = none
     };
@@ -41,9 +44,9 @@ public:
     static QList<Choice> Load();
     // The default key of every slot.
     static QList<Choice> Defaults();
-    // The settings that store these keys (one per slot, in slot order), to be written together
+    // Adds the settings that store these keys (one per slot) to batch, to be written together
     // with other settings.
-    static QList<QPair<QString, QString>> Settings(const QList<Choice>& choices);
+    static void Store(const QList<Choice>& choices, SettingsSchema::Batch& batch);
 
     // Why key cannot be the key of slot while the other slots have choices; empty when it can.
     // Refused: keys the hook cannot catch, typing and editing keys without Ctrl, Alt or the

@@ -1,6 +1,7 @@
 #include "frmProfile.h"
 
 #include "FormControls.h"
+#include "SettingsAccess.h"
 #include "Twips.h"
 #include "mod_RegistryAPI.h"
 
@@ -125,26 +126,25 @@ void frmProfile::BuildControls() {
 }
 
 void frmProfile::LoadAmounts() {
-    ShowAmount(*txtFastForwardAmount_, mod_RegistryAPI::FastForwardKey);
-    ShowAmount(*txtRewindAmount_, mod_RegistryAPI::RewindKey);
+    ShowAmount(*txtFastForwardAmount_, SettingsSchema::FastForward);
+    ShowAmount(*txtRewindAmount_, SettingsSchema::Rewind);
     cmdApply_->setEnabled(false);
     txtRewindAmount_->setFocus();
 }
 
-void frmProfile::ShowAmount(QLineEdit& box, const QString& key) {
-    using namespace mod_RegistryAPI;
+void frmProfile::ShowAmount(QLineEdit& box, const SettingsSchema::AmountKey& key) {
     // The stored text as typed, unless it is not the amount in force (a hand-edited value that
     // counts as 4, or one too long for the box): then the amount in force, shown whole.
-    QString text = GetSettingValue(ApplicationName, SectionName, key, DefaultAmount);
-    if (!ToWholeSeconds(text) || text.size() > AmountMaxLength) {
-        text = QString::number(ReadAmount(key));
+    QString text = SettingsSchema::Text(key);
+    if (!mod_RegistryAPI::ToWholeSeconds(text) || text.size() > AmountMaxLength) {
+        text = QString::number(SettingsSchema::Read(key));
         box.setMaxLength(std::max<int>(AmountMaxLength, static_cast<int>(text.size())));
     }
     box.setText(text);
 }
 
 bool frmProfile::SaveProfile() {
-    using namespace mod_RegistryAPI;
+    using mod_RegistryAPI::ToWholeSeconds;
     if (!ToWholeSeconds(txtRewindAmount_->text())) {
         ShowProblem(tr("The rewind amount must be a number of seconds from 0 up, in digits (a "
                        "fraction counts as the nearest whole second)."));
@@ -155,9 +155,10 @@ bool frmProfile::SaveProfile() {
                        "(a fraction counts as the nearest whole second)."));
         return false;
     }
-    if (!SaveSettingValues(ApplicationName, SectionName,
-                           {{FastForwardKey, txtFastForwardAmount_->text()},
-                            {RewindKey, txtRewindAmount_->text()}})) {
+    if (!SettingsSchema::Batch()
+             .Set(SettingsSchema::FastForward, txtFastForwardAmount_->text())
+             .Set(SettingsSchema::Rewind, txtRewindAmount_->text())
+             .Save()) {
         ShowProblem(tr("The amounts could not be stored in the settings file."));
         return false;
     }

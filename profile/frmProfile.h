@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeptDialog.h"
+#include "SettingsSchema.h"
 
 class QLineEdit;
 class QPushButton;
@@ -29,7 +30,7 @@ protected:
 private:
     void BuildControls();
     void LoadAmounts();
-    void ShowAmount(QLineEdit& box, const QString& key);
+    void ShowAmount(QLineEdit& box, const SettingsSchema::AmountKey& key);
     void ShowProblem(const QString& text);
 
     QLineEdit* txtRewindAmount_ = nullptr;

@@ -1,77 +1,50 @@
 #include "TranscriptionOptions.h"
 
 #include "PlayRate.h"
-#include "mod_RegistryAPI.h"
-
-#include <QLocale>
-#include <cmath>
+#include "SettingsAccess.h"
 
 namespace {
 
-QString Stored(const QString& key) {
-    using namespace mod_RegistryAPI;
-    return GetSettingValue(ApplicationName, SectionName, key, {}).trimmed();
-}
-
-// Seconds in tenths within 0..max, as the store keeps them (a point, whatever the locale).
-std::optional<double> Seconds(const QString& key, double max) {
-    bool ok = false;
-    const double seconds = QLocale::c().toDouble(Stored(key), &ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > max)
-        return std::nullopt;
-    return std::round(seconds * 10) / 10;
-}
-
-bool Switch(const QString& key, bool defaultValue) {
-    const QString text = Stored(key);
-    if (text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("0"))
-        return false;
-    return defaultValue;
-}
-
-QString SwitchText(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
+QStringList Patterns() {
+    QStringList patterns;
+    for (Timestamp::Format format : Timestamp::Formats())
+        patterns.append(Timestamp::Pattern(format));
+    return patterns;
 }
 
 } // namespace
 
 TranscriptionOptions TranscriptionOptions::Load() {
     TranscriptionOptions options;
-    options.backstepSeconds =
-        Seconds(BackstepKey, MaxBackstepSeconds).value_or(options.backstepSeconds);
+    options.backstepSeconds = SettingsSchema::Read(SettingsSchema::Backstep);
     options.timestampFormat =
-        Timestamp::FormatOf(Stored(TimestampFormatKey)).value_or(options.timestampFormat);
-    options.timestampOffsetSeconds = Seconds(TimestampOffsetKey, MaxTimestampOffsetSeconds)
-                                         .value_or(options.timestampOffsetSeconds);
-    options.resume = Switch(ResumeKey, options.resume);
-    options.rememberRate = Switch(RememberRateKey, options.rememberRate);
+        Timestamp::FormatOf(SettingsSchema::Read(SettingsSchema::TimestampFormat, Patterns()))
+            .value_or(options.timestampFormat);
+    options.timestampOffsetSeconds = SettingsSchema::Read(SettingsSchema::TimestampOffset);
+    options.resume = SettingsSchema::Read(SettingsSchema::Resume);
+    options.rememberRate = SettingsSchema::Read(SettingsSchema::RememberRate);
     options.keys = KeyChoices::Load();
     return options;
 }
 
 bool TranscriptionOptions::Save() const {
-    using namespace mod_RegistryAPI;
-    return SaveSettingValues(
-        ApplicationName, SectionName,
-        QList<QPair<QString, QString>>{
-            {BackstepKey, QLocale::c().toString(backstepSeconds, 'f', 1)},
-            {TimestampFormatKey, Timestamp::Pattern(timestampFormat)},
-            {TimestampOffsetKey, QLocale::c().toString(timestampOffsetSeconds, 'f', 1)},
-            {ResumeKey, SwitchText(resume)},
-            {RememberRateKey, SwitchText(rememberRate)}} +
-            KeyChoices::Settings(keys));
+    SettingsSchema::Batch batch;
+    batch.Set(SettingsSchema::Backstep, backstepSeconds)
+        .Set(SettingsSchema::TimestampFormat, Timestamp::Pattern(timestampFormat))
+        .Set(SettingsSchema::TimestampOffset, timestampOffsetSeconds)
+        .Set(SettingsSchema::Resume, resume)
+        .Set(SettingsSchema::RememberRate, rememberRate);
+    KeyChoices::Store(keys, batch);
+    return batch.Save();
 }
 
 std::optional<QString> TranscriptionOptions::LastRate() {
-    const QString rate = Stored(LastRateKey);
-    if (!PlayRate::Items.contains(rate))
+    const QString rate = SettingsSchema::Read(SettingsSchema::LastRate, PlayRate::Items);
+    if (rate.isEmpty())
         return std::nullopt;
     return rate;
 }
 
 bool TranscriptionOptions::KeepRate(const QString& rate) {
-    using namespace mod_RegistryAPI;
-    return SaveSettingValue(ApplicationName, SectionName, LastRateKey, rate);
+    return SettingsSchema::Batch().Set(SettingsSchema::LastRate, rate).Save();
 }

@@ -1,34 +1,38 @@
 #pragma once
 
 #include "KeyChoices.h"
+#include "SettingsSchema.h"
 #include "Timestamp.h"
 
 #include <QString>
 #include <optional>
 
-// The typist's transcription settings, kept in the program's settings store (mod_RegistryAPI).
-// Keys, defaults and valid ranges are declared here side by side; a stored value that is not
-// valid reads back as its default.
+// The typist's transcription settings, kept in the program's settings store: rows Backstep,
+// TimestampFormat, TimestampOffset, Resume, RememberRate, LastRate and the keys of the settings
+// schema (names, defaults, valid ranges); a stored value that is not valid reads back as its
+// default.
 struct TranscriptionOptions {
     // Seconds playback steps back whenever it is paused, in tenths; 0 = stay.
-    static inline const QString BackstepKey = QStringLiteral("Backstep");
-    static constexpr double MaxBackstepSeconds = 10;
+    static inline const QString BackstepKey = SettingsSchema::Backstep.name.toString();
+    static constexpr double MaxBackstepSeconds = SettingsSchema::Backstep.max;
     // The pattern of a Timestamp::Format.
-    static inline const QString TimestampFormatKey = QStringLiteral("Timestamp Format");
+    static inline const QString TimestampFormatKey =
+        SettingsSchema::TimestampFormat.name.toString();
     // Seconds added to the position in a timestamp, in tenths.
-    static inline const QString TimestampOffsetKey = QStringLiteral("Timestamp Offset");
-    static constexpr double MaxTimestampOffsetSeconds = 999 * 3600;
+    static inline const QString TimestampOffsetKey =
+        SettingsSchema::TimestampOffset.name.toString();
+    static constexpr double MaxTimestampOffsetSeconds = SettingsSchema::TimestampOffset.max;
     // "1" or "0": put a file opened again back where it stood; keep the rate chosen.
-    static inline const QString ResumeKey = QStringLiteral("Resume");
-    static inline const QString RememberRateKey = QStringLiteral("Remember Rate");
+    static inline const QString ResumeKey = SettingsSchema::Resume.name.toString();
+    static inline const QString RememberRateKey = SettingsSchema::RememberRate.name.toString();
     // The rate list's text last chosen, while Remember Rate is on.
-    static inline const QString LastRateKey = QStringLiteral("Last Rate");
+    static inline const QString LastRateKey = SettingsSchema::LastRate.name.toString();
 
-    double backstepSeconds = 0;
+    double backstepSeconds = SettingsSchema::Backstep.defaultValue;
     Timestamp::Format timestampFormat = Timestamp::Format::Bracketed;
-    double timestampOffsetSeconds = 0;
-    bool resume = true;
-    bool rememberRate = true;
+    double timestampOffsetSeconds = SettingsSchema::TimestampOffset.defaultValue;
+    bool resume = SettingsSchema::Resume.defaultValue;
+    bool rememberRate = SettingsSchema::RememberRate.defaultValue;
     // The global key of each slot of KeyChoices.
     QList<KeyChoices::Choice> keys = KeyChoices::Defaults();
 

@@ -1,34 +1,23 @@
 #include "PlayerOptions.h"
 
-#include "mod_RegistryAPI.h"
+#include "SettingsAccess.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
 PlayerOptions PlayerOptions::Load() {
-    using namespace mod_RegistryAPI;
     PlayerOptions options;
-    const QString volume = GetSettingValue(ApplicationName, SectionName, VolumeKey, {});
-    if (IsValidVolume(volume))
-        options.volume = volume.trimmed().toInt();
-    const QString output = GetSettingValue(ApplicationName, SectionName, AudioOutputKey, {});
-    if (IsValidAudioOutput(output))
-        options.audioOutput = output;
+    options.volume = SettingsSchema::Read(SettingsSchema::Volume);
+    options.audioOutput = SettingsSchema::Read(SettingsSchema::AudioOutput, &IsValidAudioOutput);
     return options;
 }
 
 bool PlayerOptions::Save() const {
-    using namespace mod_RegistryAPI;
-    return SaveSettingValues(ApplicationName, SectionName,
-                             {{VolumeKey, QString::number(volume)},
-                              {AudioOutputKey, audioOutput}});
-}
-
-bool PlayerOptions::IsValidVolume(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= MinVolume && value <= MaxVolume;
+    return SettingsSchema::Batch()
+        .Set(SettingsSchema::Volume, volume)
+        .Set(SettingsSchema::AudioOutput, audioOutput)
+        .Save();
 }
 
 bool PlayerOptions::IsValidAudioOutput(const QString& text) {

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "SettingsSchema.h"
+
 #include <QString>
 
-// The player's own settings, kept in the program's settings store (mod_RegistryAPI): the volume
-// and the audio output. Keys, defaults and valid ranges are declared here side by side; a stored
-// value that is not valid reads back as its default.
+// The player's own settings, kept in the program's settings store: the volume and the audio
+// output, rows Volume and AudioOutput of the settings schema (names, defaults, valid ranges); a
+// stored value that is not valid reads back as its default.
 struct PlayerOptions {
-    static inline const QString VolumeKey = QStringLiteral("Volume");
-    static constexpr int MinVolume = 0;
-    static constexpr int MaxVolume = 100;
-    static constexpr int DefaultVolume = 100;
+    static inline const QString VolumeKey = SettingsSchema::Volume.name.toString();
+    static constexpr int MinVolume = SettingsSchema::Volume.min;
+    static constexpr int MaxVolume = SettingsSchema::Volume.max;
+    static constexpr int DefaultVolume = SettingsSchema::Volume.defaultValue;
 
     // "auto" lets the engine pick a working output, "null" plays with no sound device, any other
     // value is an output of the engine's list, "driver" or "driver/device".
-    static inline const QString AudioOutputKey = QStringLiteral("Audio Output");
+    static inline const QString AudioOutputKey = SettingsSchema::AudioOutput.name.toString();
     static inline const QString AutoOutput = QStringLiteral("auto");
     static inline const QString NullOutput = QStringLiteral("null");
 
@@ -22,11 +24,9 @@ struct PlayerOptions {
 
     // Reads both values from the store, each falling back to its default when missing or not valid.
     static PlayerOptions Load();
-    // Writes both values; false when the store could not be written.
+    // Writes both values in one write of the store: both or, when false is returned, neither.
     bool Save() const;
 
-    // Whole number text within MinVolume..MaxVolume.
-    static bool IsValidVolume(const QString& text);
     // "auto", "null", or the name of an output that plays to a sound device (pulse, pipewire,
     // alsa, jack, sdl, openal, oss, sndio), optionally followed by '/' and a device name of the
     // forms that driver lists (ALSA: a sound device's PCM such as default, hw:0,0,

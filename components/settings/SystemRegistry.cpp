@@ -1,7 +1,7 @@
 #include "SystemRegistry.h"
 
 #include "ReadableFile.h"
-#include "mod_RegistryAPI.h"
+#include "SettingsAccess.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -40,8 +40,7 @@ Value Parse(const QString& text) {
 }
 
 std::optional<Value> FromFile(const QString& keyName, const QString& valueName) {
-    const QString path = mod_RegistryAPI::GetSettingValue(
-        mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName, FileSetting, DefaultFile);
+    const QString path = SettingsSchema::Read(SettingsSchema::SystemRegistryFile);
     QFile file;
     if (!ReadableFile::Open(path, file).isEmpty())
         return std::nullopt;

@@ -12,13 +12,12 @@
 //   Count=dword:0000001a
 //
 // A plain value is a string; "dword:" and eight hex digits a 32-bit number; "hex:" and
-// comma-separated bytes binary data. The file's path is the setting "System Registry File", by
-// default /etc/auralis2000/registry.ini. Nothing here ever writes.
+// comma-separated bytes binary data. The file's path is the setting
+// SettingsSchema::SystemRegistryFile ("System Registry File", by default
+// /etc/auralis2000/registry.ini). Nothing here ever writes.
 namespace SystemRegistry {
 
 inline const QString LocalMachine = QStringLiteral("HKEY_LOCAL_MACHINE");
-inline const QString DefaultFile = QStringLiteral("/etc/auralis2000/registry.ini");
-inline const QString FileSetting = QStringLiteral("System Registry File");
 
 // The System Information program's key and value; when the file does not name the program, the
 // first of a few known system-information programs found on the PATH stands in for it.

@@ -1,9 +1,10 @@
 #include "mod_RegistryAPI.h"
 
+#include "SettingsAccess.h"
+#include "SettingsStore.h"
 #include "XdgPaths.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <cmath>
 #include <limits>
 
@@ -22,9 +23,8 @@ QString Address(const QString& section, const QString& key) {
 
 QString GetSettingValue(const QString& application, const QString& section, const QString& key,
                         const QString& defaultValue) {
-    const QSettings store(StoreFile(application), QSettings::IniFormat);
-    const QVariant value = store.value(Address(section, key));
-    return value.isValid() ? value.toString() : defaultValue;
+    return SettingsStore::Value(StoreFile(application), Address(section, key))
+        .value_or(defaultValue);
 }
 
 bool SaveSettingValue(const QString& application, const QString& section, const QString& key,
@@ -34,12 +34,10 @@ bool SaveSettingValue(const QString& application, const QString& section, const 
 
 bool SaveSettingValues(const QString& application, const QString& section,
                        const QList<QPair<QString, QString>>& values) {
-    // One write of the whole file (QSettings replaces it atomically): all values or none.
-    QSettings store(StoreFile(application), QSettings::IniFormat);
+    QList<QPair<QString, QString>> addressed;
     for (const auto& [key, value] : values)
-        store.setValue(Address(section, key), value);
-    store.sync();
-    return store.status() == QSettings::NoError;
+        addressed.append({Address(section, key), value});
+    return SettingsStore::Write(StoreFile(application), addressed);
 }
 
 std::optional<qint32> ToWholeSeconds(const QString& text) {
@@ -60,8 +58,10 @@ std::optional<qint32> ToWholeSeconds(const QString& text) {
 }
 
 qint32 ReadAmount(const QString& key) {
-    return ToWholeSeconds(GetSettingValue(ApplicationName, SectionName, key, DefaultAmount))
-        .value_or(DefaultAmountSeconds);
+    const SettingsSchema::Row* row = SettingsSchema::Find(key);
+    return row && row->kind == SettingsSchema::Kind::Amount
+               ? SettingsSchema::Read(static_cast<const SettingsSchema::AmountKey&>(*row))
+               : DefaultAmountSeconds;
 }
 
 } // namespace mod_RegistryAPI

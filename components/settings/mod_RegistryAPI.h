@@ -1,22 +1,26 @@
 #pragma once
 
+#include "SettingsSchema.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <optional>
 
 // The per-user settings store: text values addressed by application, section and key, kept in
-// the INI file $XDG_CONFIG_HOME/<application>.conf with one group per section.
+// the INI file $XDG_CONFIG_HOME/<application>.conf with one group per section, read and written
+// through SettingsStore. The program's own keys are the rows of SettingsSchema.h;
+// SettingsAccess.h reads and writes them by their types.
 namespace mod_RegistryAPI {
 
 inline const QString ApplicationName = QStringLiteral("Corvane Software");
 inline const QString SectionName = QStringLiteral("Auralis2000");
 
 // The typist's two amounts, whole seconds from 0 within the 32-bit range.
-inline const QString FastForwardKey = QStringLiteral("FF Setting");
-inline const QString RewindKey = QStringLiteral("RW Setting");
-inline const QString DefaultAmount = QStringLiteral("4");
-inline constexpr qint32 DefaultAmountSeconds = 4;
+inline const QString FastForwardKey = SettingsSchema::FastForward.name.toString();
+inline const QString RewindKey = SettingsSchema::Rewind.name.toString();
+inline constexpr qint32 DefaultAmountSeconds = SettingsSchema::FastForward.defaultSeconds;
+inline const QString DefaultAmount = QString::number(DefaultAmountSeconds);
 
 // The stored text, or defaultValue when nothing is stored under that address.
 QString GetSettingValue(const QString& application, const QString& section, const QString& key,
@@ -36,7 +40,8 @@ bool SaveSettingValues(const QString& application, const QString& section,
 // allowed), so nothing for an empty text, a sign, an exponent or words, nor past 2147483647.
 std::optional<qint32> ToWholeSeconds(const QString& text);
 
-// The amount stored under key, or the default 4 when the stored text does not convert.
+// The amount stored under key (FastForwardKey or RewindKey), or the default 4 when the stored
+// text does not convert; SettingsSchema::Read(SettingsSchema::FastForward) by the key's type.
 qint32 ReadAmount(const QString& key);
 
 } // namespace mod_RegistryAPI
