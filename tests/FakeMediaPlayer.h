@@ -13,6 +13,7 @@ public:
     double duration = 0;
     double rate = 1;
     int volume = 100;
+    QString audioFilters;
     int playState = Stopped;
     QStringList commands;
 
@@ -35,6 +36,10 @@ public:
     void SetVolume(int percent) override {
         volume = percent;
         commands << QStringLiteral("SetVolume ") + QString::number(percent);
+    }
+    void SetAudioFilters(const QString& filters) override {
+        audioFilters = filters;
+        commands << QStringLiteral("SetAudioFilters ") + filters;
     }
     int PlayState() const override { return playState; }
     void Play() override { commands << QStringLiteral("Play"); }

@@ -155,6 +155,8 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
     MpvApi::mpv_set_wakeup_callback(m_engine.get(), &MediaPlayer::WakeUp, this);
     if (m_startRate)
         SetNumber(Property::Speed, *m_startRate);
+    if (!m_audioFilters.isEmpty())
+        SetAudioFilters(m_audioFilters);
 }
 
 void MediaPlayer::EngineFailed(const QString& cause) {
@@ -186,7 +188,6 @@ void MediaPlayer::DrainEvents() {
 void MediaPlayer::HandleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_NONE:
-    case MPV_EVENT_SET_PROPERTY_REPLY:
     case MPV_EVENT_CLIENT_MESSAGE:
     case MPV_EVENT_VIDEO_RECONFIG:
     case MPV_EVENT_HOOK:
@@ -199,6 +200,11 @@ void MediaPlayer::HandleEvent(const mpv_event& event) {
         return;
     case MPV_EVENT_LOG_MESSAGE:
         HandleLogMessage(event);
+        return;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (KindOf(event.reply_userdata) == Reply::AudioFilters && event.error < 0)
+            SetStatus(tr("The sound filters were refused: %1")
+                          .arg(QString::fromUtf8(MpvApi::mpv_error_string(event.error))));
         return;
     case MPV_EVENT_GET_PROPERTY_REPLY:
         HandleGetReply(event);
@@ -336,6 +342,7 @@ void MediaPlayer::HandleGetReply(const mpv_event& event) {
         return;
     case Reply::Ignored:
     case Reply::LoadFile:
+    case Reply::AudioFilters:
         return;
     }
 }
@@ -371,6 +378,7 @@ void MediaPlayer::HandleCommandReply(const mpv_event& event) {
     case Reply::EndPosition:
     case Reply::CurrentAo:
     case Reply::AudioDevices:
+    case Reply::AudioFilters:
         return;
     }
 }
@@ -577,6 +585,12 @@ void MediaPlayer::SetRate(double rate) {
         SetNumber(MpvNames::Property::Speed, std::clamp(rate, MinRate, MaxRate));
 }
 
+void MediaPlayer::SetAudioFilters(const QString& filters) {
+    m_audioFilters = filters;
+    if (m_engine)
+        SetText(MpvNames::Property::AudioFilters, filters.toUtf8(), Tag(Reply::AudioFilters, 0));
+}
+
 int MediaPlayer::PlayState() const {
     if (!IsOpen() || m_stopped || m_atEnd)
         return Stopped;
@@ -735,10 +749,9 @@ void MediaPlayer::SetNumber(const char* name, double value) {
                                    &value);
 }
 
-void MediaPlayer::SetText(const char* name, const QByteArray& value) {
+void MediaPlayer::SetText(const char* name, const QByteArray& value, quint64 tag) {
     const char* text = value.constData();
-    MpvApi::mpv_set_property_async(m_engine.get(), Tag(Reply::Ignored, 0), name, MPV_FORMAT_STRING,
-                                   &text);
+    MpvApi::mpv_set_property_async(m_engine.get(), tag, name, MPV_FORMAT_STRING, &text);
 }
 
 void MediaPlayer::Request(quint64 tag, const char* property, int format) {

@@ -99,6 +99,12 @@ public:
     int Volume() const override;
     void SetVolume(int percent) override;
 
+    // Kept and applied (also to an engine still starting) through the engine's "af" property,
+    // which rebuilds only the filters that changed and leaves the audio output and the position
+    // alone. A chain the engine refuses leaves the chain before it in place; the status line says
+    // so.
+    void SetAudioFilters(const QString& filters) override;
+
     // Stopped when nothing is open, after loading, after the stop button and at the end; Paused
     // after Pause(); Playing while playing.
     int PlayState() const override;
@@ -168,7 +174,7 @@ private:
 
     void SetFlag(const char* name, bool value);
     void SetNumber(const char* name, double value);
-    void SetText(const char* name, const QByteArray& value);
+    void SetText(const char* name, const QByteArray& value, quint64 tag = 0);
     void Request(quint64 tag, const char* property, int format);
     void Command(quint64 tag, std::initializer_list<const char*> arguments);
 
@@ -192,6 +198,7 @@ private:
     bool m_engineStarting = true;
     QList<QPair<QByteArray, QByteArray>> m_engineOptions;
     std::optional<double> m_startRate;
+    QString m_audioFilters;
     std::atomic<bool> m_drainPosted{false};
 
     QString m_fileName;

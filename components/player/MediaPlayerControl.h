@@ -38,6 +38,11 @@ public:
     virtual int Volume() const = 0;
     virtual void SetVolume(int percent) = 0;
 
+    // The chain of audio filters, in libmpv's "af" list syntax (empty for none). Takes effect at
+    // once, also while playing, without moving the position; filters that stand unchanged in the
+    // new chain keep running. A chain the player refuses leaves the one before in place.
+    virtual void SetAudioFilters(const QString& filters) = 0;
+
     virtual int PlayState() const = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;

@@ -22,6 +22,7 @@ enum class Reply : quint64 {
     EndPosition,
     CurrentAo,
     AudioDevices,
+    AudioFilters,
 };
 
 inline quint64 Tag(Reply kind, quint64 serial) {

@@ -43,6 +43,7 @@ inline constexpr char CurrentAo[] = "current-ao";
 inline constexpr char Ao[] = "ao";
 inline constexpr char AudioDevice[] = "audio-device";
 inline constexpr char AudioDeviceList[] = "audio-device-list";
+inline constexpr char AudioFilters[] = "af";
 } // namespace Property
 
 // Keys of one entry of "audio-device-list".

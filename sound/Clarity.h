@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The typist's switches for a recording that is hard to hear. Each is a filter of the player's
+// audio chain; all off leaves the sound as recorded.
+struct ClaritySwitches {
+    enum class Channel { Both, Left, Right, Mono };
+
+    static constexpr int MinBoostPercent = 100;
+    static constexpr int MaxBoostPercent = 300;
+
+    // High-pass at 100 Hz and low-pass at 3.4 kHz: the telephone band, without hum and hiss.
+    bool speechBand = false;
+    // An FFT denoiser that follows the noise floor as it changes.
+    bool noiseReduction = false;
+    // Dynamic normalisation, so that a quiet and a loud speaker come out alike.
+    bool levelVoices = false;
+    // Loudness in percent of the recording's own, MinBoostPercent..MaxBoostPercent; above 100 a
+    // limiter keeps the peaks from clipping.
+    int boostPercent = MinBoostPercent;
+    // Which channel is heard, on both sides: both as recorded, one of them, or both mixed.
+    Channel channel = Channel::Both;
+
+    bool operator==(const ClaritySwitches& other) const;
+    bool operator!=(const ClaritySwitches& other) const { return !(*this == other); }
+};
+
+namespace Clarity {
+
+// The switches as libmpv's "af" list: one labelled lavfi entry per switch that is on, in the
+// order channel, band, denoiser, leveller, boost with its limiter; empty when all are off. Each
+// switch's entry is the same text whatever the others are, so that changing one switch rebuilds
+// only its own filter. A boost outside its range counts as the nearest end of it.
+QString AudioFilters(const ClaritySwitches& switches);
+
+} // namespace Clarity
