@@ -2,6 +2,7 @@
 
 #include "Clarity.h"
 
+#include <QMetaType>
 #include <QString>
 
 // The typist's sound settings, kept in the program's settings store (mod_RegistryAPI). Keys,
@@ -41,3 +42,5 @@ struct SoundOptions {
     // Writes every value in one write of the store; false when it could not be written.
     bool Save() const;
 };
+
+Q_DECLARE_METATYPE(SoundOptions)

@@ -1,0 +1,234 @@
+#include "Clarity.h"
+#include "FakeMediaPlayer.h"
+#include "SoundActions.h"
+#include "SoundOptions.h"
+#include "mod_RegistryAPI.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Sound capability's actions on a player that plays nothing, with its settings in a settings
+// file of the test's own.
+namespace {
+
+void Store(const QString& key, const QString& value) {
+    QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
+                                              mod_RegistryAPI::SectionName, key, value));
+}
+
+QString Stored(const QString& key) {
+    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
+                                            mod_RegistryAPI::SectionName, key, {});
+}
+
+// The tests' recording: sound at 0.5-2.0 s, 3.0-5.5 s and 7.0-9.0 s of 10 s, as 10 ms peaks.
+void Peaks(std::vector<qint16>& mins, std::vector<qint16>& maxs) {
+    for (int bucket = 0; bucket < 1000; ++bucket) {
+        const double t = bucket / 100.0;
+        const bool sound = (t >= 0.5 && t < 2.0) || (t >= 3.0 && t < 5.5) || (t >= 7.0 && t < 9.0);
+        mins.push_back(sound ? -10000 : 0);
+        maxs.push_back(sound ? 10000 : 0);
+    }
+}
+
+} // namespace
+
+class TestSoundActions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void storedValues_data();
+    void storedValues();
+    void storedOptionsApplyAtStart();
+    void switchesApplyAndStore();
+    void boostSteps();
+    void phrasesWaitForPeaks();
+    void phraseMoves();
+    void phrasePauseFindsPhrasesAgain();
+    void marks();
+    void goTo();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSoundActions::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
+
+void TestSoundActions::init() {
+    QFile::remove(m_config.filePath("Corvane Software.conf"));
+}
+
+void TestSoundActions::storedValues_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    // The options' value as read back, as its stored text.
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("switch on") << SoundOptions::SpeechBandKey << "1" << "1";
+    QTest::newRow("switch: garbage is off") << SoundOptions::NoiseReductionKey << "yes" << "0";
+    QTest::newRow("switch with blanks") << SoundOptions::LevelVoicesKey << " 1 " << "1";
+    QTest::newRow("boost") << SoundOptions::VolumeBoostKey << "250" << "250";
+    QTest::newRow("boost below range") << SoundOptions::VolumeBoostKey << "99" << "100";
+    QTest::newRow("boost above range") << SoundOptions::VolumeBoostKey << "301" << "100";
+    QTest::newRow("boost with a point") << SoundOptions::VolumeBoostKey << "150.5" << "100";
+    QTest::newRow("boost with a sign") << SoundOptions::VolumeBoostKey << "+150" << "100";
+    QTest::newRow("channel") << SoundOptions::ChannelKey << "right" << "right";
+    QTest::newRow("channel: other case") << SoundOptions::ChannelKey << "Left" << "both";
+    QTest::newRow("loop seconds") << SoundOptions::LoopSecondsKey << "12" << "12";
+    QTest::newRow("loop seconds: 0") << SoundOptions::LoopSecondsKey << "0" << "5";
+    QTest::newRow("loop seconds: huge") << SoundOptions::LoopSecondsKey << "99999999999" << "5";
+    QTest::newRow("phrase pause, rounded to tenths") << SoundOptions::PhrasePauseKey << "0.84"
+                                                     << "0.8";
+    QTest::newRow("phrase pause: comma") << SoundOptions::PhrasePauseKey << "0,8" << "0.5";
+    QTest::newRow("phrase pause: too short") << SoundOptions::PhrasePauseKey << "0.1" << "0.5";
+    QTest::newRow("phrase pause: not a number") << SoundOptions::PhrasePauseKey << "nan" << "0.5";
+    QTest::newRow("skip pauses") << SoundOptions::SkipPausesKey << "1" << "1";
+}
+
+// Each value read back after storing it by hand, then written back by Save as read.
+void TestSoundActions::storedValues() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, loaded);
+    Store(key, value);
+    QVERIFY(SoundOptions::Load().Save());
+    QCOMPARE(Stored(key), loaded);
+}
+
+void TestSoundActions::storedOptionsApplyAtStart() {
+    Store(SoundOptions::SpeechBandKey, "1");
+    Store(SoundOptions::ChannelKey, "left");
+    FakeMediaPlayer player;
+    SoundActions sound(player);
+    ClaritySwitches expected;
+    expected.speechBand = true;
+    expected.channel = ClaritySwitches::Channel::Left;
+    QCOMPARE(player.audioFilters, Clarity::AudioFilters(expected));
+}
+
+void TestSoundActions::switchesApplyAndStore() {
+    FakeMediaPlayer player;
+    SoundActions sound(player);
+    QSignalSpy changes(&sound, &SoundActions::OptionsChanged);
+    QSignalSpy notices(&sound, &SoundActions::Notice);
+    player.commands.clear();
+    sound.ToggleSpeechBand();
+    sound.SetChannel(ClaritySwitches::Channel::Mono);
+    ClaritySwitches expected;
+    expected.speechBand = true;
+    expected.channel = ClaritySwitches::Channel::Mono;
+    QCOMPARE(player.audioFilters, Clarity::AudioFilters(expected));
+    QCOMPARE(player.commands.size(), 2);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(notices.last().at(0).toString(), "Channels mixed to mono");
+    QCOMPARE(Stored(SoundOptions::SpeechBandKey), "1");
+    QCOMPARE(Stored(SoundOptions::ChannelKey), "mono");
+    // Options that do not change the sound leave the player's filters alone.
+    SoundOptions options = sound.Options();
+    options.loopSeconds = 9;
+    sound.SetOptions(options);
+    QCOMPARE(player.commands.size(), 2);
+    QCOMPARE(Stored(SoundOptions::LoopSecondsKey), "9");
+}
+
+void TestSoundActions::boostSteps() {
+    Store(SoundOptions::VolumeBoostKey, "170");
+    FakeMediaPlayer player;
+    SoundActions sound(player);
+    QList<int> steps;
+    for (int i = 0; i < 4; ++i) {
+        sound.NextBoost();
+        steps << sound.Options().clarity.boostPercent;
+    }
+    QCOMPARE(steps, QList<int>({200, 300, 100, 150}));
+}
+
+void TestSoundActions::phrasesWaitForPeaks() {
+    FakeMediaPlayer player;
+    player.duration = 10;
+    SoundActions sound(player);
+    QSignalSpy wanted(&sound, &SoundActions::PeaksWanted);
+    player.commands.clear();
+    sound.NextPhrase();
+    sound.PreviousPhrase();
+    QCOMPARE(wanted.count(), 2);
+    QVERIFY(player.commands.isEmpty());
+}
+
+void TestSoundActions::phraseMoves() {
+    FakeMediaPlayer player;
+    player.duration = 10;
+    SoundActions sound(player);
+    std::vector<qint16> mins;
+    std::vector<qint16> maxs;
+    Peaks(mins, maxs);
+    sound.SetPeaks(mins, maxs, 0.01);
+    QSignalSpy notices(&sound, &SoundActions::Notice);
+    player.position = 0.6;
+    sound.NextPhrase();
+    QCOMPARE(player.position, 3.0);
+    sound.NextPhrase();
+    QCOMPARE(player.position, 7.0);
+    sound.NextPhrase();
+    QCOMPARE(player.position, 7.0);
+    QCOMPARE(notices.last().at(0).toString(), "No further phrase");
+    player.position = 7.2;
+    sound.PreviousPhrase();
+    QCOMPARE(player.position, 3.0);
+}
+
+// A longer phrase pause merges phrases: the map is found again from the same peaks.
+void TestSoundActions::phrasePauseFindsPhrasesAgain() {
+    FakeMediaPlayer player;
+    SoundActions sound(player);
+    std::vector<qint16> mins;
+    std::vector<qint16> maxs;
+    Peaks(mins, maxs);
+    sound.SetPeaks(mins, maxs, 0.01);
+    SoundOptions options = sound.Options();
+    options.phrasePause = 1.2;
+    sound.SetOptions(options);
+    player.position = 0.6;
+    sound.NextPhrase();
+    QCOMPARE(player.position, 7.0);
+}
+
+void TestSoundActions::marks() {
+    FakeMediaPlayer player;
+    player.duration = 10;
+    SoundActions sound(player);
+    QSignalSpy notices(&sound, &SoundActions::Notice);
+    QSignalSpy loops(&sound, &SoundActions::LoopChanged);
+    sound.MarkB();
+    QCOMPARE(notices.last().at(0).toString(), "Mark A first");
+    player.position = 2;
+    sound.MarkA();
+    QCOMPARE(notices.last().at(0).toString(), "A marked at 0:02.0");
+    player.position = 4.25;
+    sound.MarkB();
+    QCOMPARE(notices.last().at(0).toString(), "Looping 0:02.0 to 0:04.3");
+    QCOMPARE(loops.count(), 2);
+    QVERIFY(sound.Loops().ShadedSpan());
+}
+
+void TestSoundActions::goTo() {
+    FakeMediaPlayer player;
+    player.duration = 100;
+    player.position = 50;
+    SoundActions sound(player);
+    sound.GoTo({-5, true});
+    QCOMPARE(player.position, 45.0);
+    sound.GoTo({150, false});
+    QCOMPARE(player.position, 100.0);
+}
+
+QTEST_MAIN(TestSoundActions)
+#include "test_SoundActions.moc"
