@@ -9,25 +9,12 @@
 namespace SettingsSchema {
 namespace {
 
-QString Stored(const Row& key) {
-    using namespace mod_RegistryAPI;
-    return GetSettingValue(ApplicationName, SectionName, key.name.toString(), DefaultText(key));
-}
-
 QString DecimalText(const DecimalKey& key, double value) {
     return key.precision == DecimalKey::Tenths ? QLocale::c().toString(value, 'f', 1)
                                                : QLocale::c().toString(value);
 }
 
-} // namespace
-
-const Row* Find(QStringView name) {
-    for (const Row* row : AllRows)
-        if (row->name == name)
-            return row;
-    return nullptr;
-}
-
+// What a missing key reads as, as a stored text.
 QString DefaultText(const Row& key) {
     switch (key.kind) {
     case Kind::Text:
@@ -53,47 +40,40 @@ QString DefaultText(const Row& key) {
     return {};
 }
 
-QString GarbageText(const Row& key) {
-    switch (key.kind) {
-    case Kind::Listed:
-        return static_cast<const ListedKey&>(key).garbageText.toString();
-    case Kind::Checked:
-        return static_cast<const CheckedKey&>(key).garbageText.toString();
-    case Kind::Text:
-    case Kind::Path:
-    case Kind::Amount:
-    case Kind::Integer:
-    case Kind::Decimal:
-    case Kind::Switch:
-        return DefaultText(key);
-    }
-    return {};
+} // namespace
+
+const Row* Find(QStringView name) {
+    for (const Row* row : AllRows)
+        if (row->name == name)
+            return row;
+    return nullptr;
 }
 
 QString Text(const Row& key) {
-    return Stored(key);
+    using namespace mod_RegistryAPI;
+    return GetSettingValue(ApplicationName, SectionName, key.name.toString(), DefaultText(key));
 }
 
 qint32 Read(const AmountKey& key) {
-    return mod_RegistryAPI::ToWholeSeconds(Stored(key)).value_or(key.defaultSeconds);
+    return mod_RegistryAPI::ToWholeSeconds(Text(key)).value_or(key.defaultSeconds);
 }
 
 int Read(const IntegerKey& key) {
     bool ok = false;
-    const int value = Stored(key).trimmed().toInt(&ok);
+    const int value = Text(key).trimmed().toInt(&ok);
     return ok && value >= key.min && value <= key.max ? value : key.defaultValue;
 }
 
 double Read(const DecimalKey& key) {
     bool ok = false;
-    const double value = QLocale::c().toDouble(Stored(key).trimmed(), &ok);
+    const double value = QLocale::c().toDouble(Text(key).trimmed(), &ok);
     if (!ok || !std::isfinite(value) || value < key.min || value > key.max)
         return key.defaultValue;
     return key.precision == DecimalKey::Tenths ? std::round(value * 10) / 10 : value;
 }
 
 bool Read(const SwitchKey& key) {
-    const QString text = Stored(key).trimmed();
+    const QString text = Text(key).trimmed();
     if (text == QLatin1String("1"))
         return true;
     if (text == QLatin1String("0"))
@@ -102,21 +82,21 @@ bool Read(const SwitchKey& key) {
 }
 
 QString Read(const TextKey& key) {
-    return Stored(key);
+    return Text(key);
 }
 
 QString Read(const PathKey& key) {
-    const QString path = Stored(key).trimmed();
+    const QString path = Text(key).trimmed();
     return QDir::isAbsolutePath(path) ? path : QString();
 }
 
 QString Read(const ListedKey& key, const QStringList& allowed) {
-    const QString text = Stored(key).trimmed();
+    const QString text = Text(key).trimmed();
     return allowed.contains(text) ? text : key.garbageText.toString();
 }
 
 QString Read(const CheckedKey& key, bool (*accepts)(const QString&)) {
-    const QString text = Stored(key);
+    const QString text = Text(key);
     return accepts(text) ? text : key.garbageText.toString();
 }
 

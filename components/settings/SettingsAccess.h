@@ -31,10 +31,6 @@ const Row* Find(QStringView name);
 // The stored text as it stands, or the row's default text when none is stored; for owners that
 // show or check the text themselves (the typist's amounts as typed, the key table's keys).
 QString Text(const Row& key);
-// What a missing key reads as, and what a stored text outside the row's rule counts as, as
-// stored texts ("4", "1", "0.0", "" for none).
-QString DefaultText(const Row& key);
-QString GarbageText(const Row& key);
 
 // Several settings stored in one write of the file: either all are stored, or (Save returns
 // false) none. Each value is written as its row keeps it (a switch as "1" or "0", tenths with

@@ -39,6 +39,7 @@ void Undo(QSettings& settings, const QList<QPair<QString, std::optional<QVariant
 
 std::optional<QString> Value(const QString& path, const QString& address) {
     QSettings& settings = SettingsOf(path);
+    // Reads the file again when it changed on disk since it was last read.
     settings.sync();
     const QVariant value = settings.value(address);
     if (!value.isValid())
@@ -59,12 +60,12 @@ bool Write(const QString& path, const QList<QPair<QString, QString>>& values) {
         return false;
     }
     QList<QPair<QString, std::optional<QVariant>>> earlier;
-    for (const auto& [address, value] : values) {
+    for (const auto& [address, value] : values)
         earlier.append({address, settings.contains(address)
                                      ? std::optional<QVariant>(settings.value(address))
                                      : std::nullopt});
+    for (const auto& [address, value] : values)
         settings.setValue(address, value);
-    }
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
