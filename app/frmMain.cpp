@@ -1,21 +1,14 @@
 #include "frmMain.h"
 
-#include "DesktopKeys.h"
+#include "ActionTable.h"
 #include "FormControls.h"
-#include "HotkeyDispatch.h"
-#include "KeyChoices.h"
 #include "MediaPlayerControl.h"
-#include "MprisService.h"
 #include "OpenFailureMessage.h"
-#include "PeaksProcess.h"
-#include "PedalSupport.h"
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "TitleProgress.h"
-#include "TranscriptionSupport.h"
 #include "Twips.h"
 #include "WaveformView.h"
-#include "WinHook.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
 #include "mod_RegistryAPI.h"
@@ -59,55 +52,27 @@ QMenu* AddMenu(QMenuBar* bar, const char* objectName, const QString& caption) {
 
 } // namespace
 
-frmMain::frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget* parent)
+frmMain::frmMain(MediaPlayerControl* player, PeaksSource& peaks, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MediaPlayer_(player),
-      actions_({*player, [this] { return RewindSeconds_; }, [this] { return FastForwardSeconds_; },
-                [this](const QString& direction) { StepPlayRate(direction); },
-                [this](double position) { return session_->TimestampOf(position); },
-                [this](const QString& text) { return session_->PositionOf(text); },
-                [this](const QString& text) { ShowHint(text); }}),
-      opening_{cmndlg_,
-               [this](const QString& name) { WriteFileBox(name); },
-               [this](const QString& reason) { ReportOpenFailure(reason); },
-               [this](const QString& name) { session_->NameOpened(name); },
-               this,
-               {}} {
+      MediaPlayer_(player) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
-    BuildControls();
+    BuildControls(peaks);
     BuildMenus();
     // Once the menu bar is there, so that the window's fixed size has room for it.
     ShowWaveform(waveform_->isVisibleTo(this));
     ConnectPlayer();
-    WinHook_ = new WinHook(this);
-    WinHook_->setObjectName(QStringLiteral("WinHook"));
-    connect(WinHook_, &WinHook::KeyDown, this, &frmMain::WinHook_KeyDown);
-    connect(WinHook_, &WinHook::CombinationDown, this, &frmMain::WinHook_CombinationDown);
-    connect(WinHook_, &WinHook::Notice, this, &frmMain::ShowNotice);
-    pedal_ = std::make_unique<PedalSupport>(actions_, this);
-    connect(pedal_.get(), &PedalSupport::Problem, this, &frmMain::ShowNotice);
-    session_ = std::make_unique<TranscriptionSupport>(*MediaPlayer_, actions_, this);
-    connect(session_.get(), &TranscriptionSupport::KeysChanged, this, &frmMain::SetHookKeys);
-    connect(session_.get(), &TranscriptionSupport::ChoosingKey, WinHook_, &WinHook::SetPaused);
-    connect(session_.get(), &TranscriptionSupport::Problem, this, &frmMain::ShowNotice);
-    SetHookKeys();
-    desktopKeys_ = std::make_unique<DesktopKeys>(this);
-    connect(desktopKeys_.get(), &DesktopKeys::Action, this, &frmMain::RunAction);
-    connect(desktopKeys_.get(), &DesktopKeys::Notice, this, &frmMain::ShowNotice);
-    desktopKeys_->Start(DesktopShortcut::Of(session_->Keys()));
-    LoadProfileSettings();
-    // Only the typist's choices from here on: not the start-up's own.
-    connect(cmbPlayRate_, &QComboBox::currentTextChanged, session_.get(),
-            &TranscriptionSupport::RateChosen);
-    mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
+    cmbPlayRate_->setCurrentText(PlayRate::NormalRate);
+    connect(cmbPlayRate_, &QComboBox::currentTextChanged, this, &frmMain::PlayRateChosen);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    MediaPlayer_->setParent(nullptr);
+}
 
-void frmMain::BuildControls() {
+void frmMain::BuildControls(PeaksSource& peaks) {
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frameMain"));
     setCentralWidget(frame);
@@ -127,8 +92,7 @@ void frmMain::BuildControls() {
     cmdOpen_ = FormControls::AddButton(frame, "cmdOpen", QStringLiteral("..."),
                                        Twips::Rect(4080, 360, 255, 290));
     cmdOpen_->setToolTip(tr("Open File or URL"));
-    connect(cmdOpen_, &QPushButton::clicked, this,
-            [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
+    connect(cmdOpen_, &QPushButton::clicked, this, &frmMain::OpenChosen);
 
     lblPlayRate_ = new QLabel(tr("Playback Rate:"), frame);
     lblPlayRate_->setObjectName(QStringLiteral("lblPlayRate"));
@@ -155,9 +119,7 @@ void frmMain::BuildControls() {
     connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateTitleProgress);
     tmrTitle_->start();
 
-    peaks_ = new PeaksProcess(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks"), this);
-    waveform_ = new WaveformView(*MediaPlayer_, *peaks_, frame);
+    waveform_ = new WaveformView(*MediaPlayer_, peaks, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
     waveform_->setVisible(mod_RegistryAPI::GetSettingValue(
                               mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
@@ -176,11 +138,11 @@ void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* file = mnuFile_ = AddMenu(bar, "mnuFile", tr("&File"));
-    connect(file, &QMenu::aboutToShow, this, &frmMain::ShowRecentNames);
+    connect(file, &QMenu::aboutToShow, this, &frmMain::RecentNamesWanted);
     connect(AddItem(file, "mnuOpen", tr("&Open")), &QAction::triggered, this,
-            [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
+            &frmMain::OpenChosen);
     connect(AddItem(file, "mnuOpenURL", tr("Open &URL")), &QAction::triggered, this,
-            [this] { mod_AuralisAPI::ShowOpenUrlDialog(opening_); });
+            &frmMain::OpenUrlChosen);
     AddLine(file, "mnuLine1");
     connect(AddItem(file, "mnuExit", tr("&Exit")), &QAction::triggered, this, [this] {
         close();
@@ -190,7 +152,7 @@ void frmMain::BuildMenus() {
     mnuActions_ = AddMenu(bar, "mnuActions", tr("&Actions"));
     connect(mnuActions_, &QMenu::aboutToShow, this, &frmMain::UpdateActionsMenu);
     const auto runs = [this](QAction* item, const QString& action) {
-        connect(item, &QAction::triggered, this, [this, action] { actions_.Run(action); });
+        connect(item, &QAction::triggered, this, [this, action] { Q_EMIT ActionChosen(action); });
     };
     runs(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), ActionTable::PlayPause);
     runs(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), ActionTable::Rewind);
@@ -214,9 +176,9 @@ void frmMain::BuildMenus() {
             [this] { MediaPlayer_->ShowDialog(MediaPlayerControl::OptionsDialog); });
     AddLine(features, "mnuFeaturesLine4");
     connect(AddItem(features, "mnuFootPedal", tr("&Foot Pedal...")), &QAction::triggered, this,
-            [this] { pedal_->ShowDialog(); });
+            &frmMain::FootPedalChosen);
     connect(AddItem(features, "mnuTranscriptionSettings", tr("&Transcription Settings...")),
-            &QAction::triggered, this, [this] { session_->ShowDialog(); });
+            &QAction::triggered, this, &frmMain::TranscriptionSettingsChosen);
     QAction* showWaveform = AddItem(features, "mnuShowWaveform", tr("Show &Waveform"));
     showWaveform->setCheckable(true);
     showWaveform->setChecked(waveform_->isVisibleTo(this));
@@ -227,7 +189,7 @@ void frmMain::BuildMenus() {
             WaveformView::ShowWaveformKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
     });
     connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
-            &QAction::triggered, this, [this] { desktopKeys_->ShowDialog(); });
+            &QAction::triggered, this, &frmMain::DesktopKeysChosen);
 
     QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));
@@ -249,7 +211,6 @@ void frmMain::BuildMenus() {
 
 void frmMain::ConnectPlayer() {
     MediaPlayerControl* player = MediaPlayer_;
-    connect(player, &MediaPlayerControl::Error, this, [this] { ReportOpenFailure({}); });
     connect(player, &MediaPlayerControl::PlayStateChanged, this, &frmMain::UpdateTitleProgress);
     connect(player, &MediaPlayerControl::EndOfStream, this, &frmMain::UpdateTitleProgress);
     connect(player, &MediaPlayerControl::OpenStateChanged, this, &frmMain::SendSelectedRate);
@@ -258,18 +219,6 @@ void frmMain::ConnectPlayer() {
         SendSelectedRate();
         UpdateTitleProgress();
     });
-}
-
-void frmMain::LoadProfileSettings() {
-    cmbPlayRate_->setCurrentText(PlayRate::NormalRate);
-    ReadAmounts();
-    if (const std::optional<QString> rate = session_->RateToRestore())
-        cmbPlayRate_->setCurrentText(*rate);
-}
-
-void frmMain::ReadAmounts() {
-    FastForwardSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::FastForwardKey);
-    RewindSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::RewindKey);
 }
 
 void frmMain::UpdateActionsMenu() {
@@ -289,42 +238,29 @@ void frmMain::StepPlayRate(const QString& direction) {
     PlayRate::StepPlayRate(*cmbPlayRate_, direction);
 }
 
-bool frmMain::RunAction(const QString& id) {
-    return actions_.Run(id);
+QString frmMain::PlayRateText() const {
+    return cmbPlayRate_->currentText();
 }
 
-void frmMain::OpenHandedOver(const QString& commandLine) {
+void frmMain::SetPlayRateText(const QString& text) {
+    cmbPlayRate_->setCurrentText(text);
+}
+
+void frmMain::ComeForward() {
     showNormal();
     raise();
     activateWindow();
-    mod_AuralisAPI::OpenTypedName(commandLine, opening_);
 }
 
-void frmMain::StartMediaControls() {
-    mpris_ = std::make_unique<MprisService>(
-        MprisContext{*MediaPlayer_, actions_, [this] { return cmbPlayRate_->currentText(); },
-                     [this](const QString& text) { cmbPlayRate_->setCurrentText(text); },
-                     [this] { OpenHandedOver({}); },
-                     [this](const QString& name) { mod_AuralisAPI::OpenTypedName(name, opening_); }});
-    connect(cmbPlayRate_, &QComboBox::currentTextChanged, mpris_.get(), &MprisService::RateChanged);
-    mpris_->Start();
-}
-
-void frmMain::RunHotkey(qint32 virtualKey) {
-    actions_.Run(HotkeyDispatch::ActionFor(virtualKey));
-}
-
-void frmMain::ReportOpenFailure(const QString& reason) {
-    session_->OpenFailed();
+void frmMain::ShowOpenFailureLater(const QString& reason) {
     // From the event loop: a failure found while the window is still being built (a bad file on
     // the command line) is then shown over the window, once that is on the screen.
     QMetaObject::invokeMethod(
         this, [this, reason] { ShowOpenFailure(this, reason); }, Qt::QueuedConnection);
 }
 
-void frmMain::WriteFileBox(const QString& name) {
+void frmMain::ShowFileName(const QString& name) {
     txtFileName_->setText(Redaction::WithoutPasswords(name));
-    MediaPlayer_->SetFileName(name);
     waveform_->ShowFile(name);
 }
 
@@ -340,7 +276,7 @@ void frmMain::OpenWebLink(const QString& path) {
 void frmMain::ShowProfileSettings() {
     if (!ShowAgain(profile_)) {
         profile_ = new frmProfile(this);
-        connect(profile_, &frmProfile::ProfileSaved, this, &frmMain::ReadAmounts);
+        connect(profile_, &frmProfile::ProfileSaved, this, &frmMain::ProfileSaved);
         profile_->show();
     }
 }
@@ -360,24 +296,6 @@ bool frmMain::ShowAgain(QWidget* form) {
     return true;
 }
 
-void frmMain::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
-    Consumed = true;
-    RunHotkey(KeyCode);
-}
-
-void frmMain::WinHook_CombinationDown(QKeyCombination combination, bool& Consumed) {
-    Consumed = true;
-    actions_.Run(chosenKeys_.value(combination));
-}
-
-void frmMain::SetHookKeys() {
-    const KeyChoices::Grabs grabs = KeyChoices::GrabsOf(session_->Keys());
-    chosenKeys_.clear();
-    for (const auto& [combination, action] : grabs.chosen)
-        chosenKeys_.insert(combination, action);
-    WinHook_->SetKeys(grabs.virtualKeys, chosenKeys_.keys());
-}
-
 void frmMain::ShowNotice(const QString& text) {
     // Not modal: the typist can go on working. Shown from the event loop: the hook reports while
     // the window is still being built, and the box belongs over the window once that is shown.
@@ -395,9 +313,8 @@ void frmMain::ShowHint(const QString& text) {
                        5000);
 }
 
-void frmMain::ShowRecentNames() {
+void frmMain::SetRecentNames(const QStringList& names) {
     qDeleteAll(std::exchange(mnuRecent_, {}));
-    const QStringList names = session_->RecentNames();
     if (names.isEmpty())
         return;
     QAction* exit = findChild<QAction*>(QStringLiteral("mnuExit"));
@@ -412,10 +329,7 @@ void frmMain::ShowRecentNames() {
                                      shown.replace(QLatin1Char('&'), QStringLiteral("&&"))),
                                  mnuFile_);
         item->setObjectName(QStringLiteral("mnuRecent%1").arg(i + 1));
-        connect(item, &QAction::triggered, this, [this, name] {
-            if (const QString reason = session_->OpenRecent(name, opening_); !reason.isEmpty())
-                ShowOpenFailure(this, reason);
-        });
+        connect(item, &QAction::triggered, this, [this, name] { Q_EMIT RecentChosen(name); });
         mnuFile_->insertAction(exit, item);
         mnuRecent_ << item;
     }

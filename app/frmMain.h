@@ -1,103 +1,95 @@
 #pragma once
 
-#include "ActionTable.h"
 #include "CommonDialog.h"
-#include "mod_AuralisAPI.h"
 
-#include <QHash>
-#include <QKeyCombination>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <memory>
 
 class MediaPlayerControl;
-class MprisService;
+class PeaksSource;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
-class PeaksProcess;
-class PedalSupport;
-class DesktopKeys;
-class TranscriptionSupport;
 class WaveformView;
-class WinHook;
 class frmAbout;
 class frmProfile;
 
-// The main window: the file box, the rate list, the player and the menus. Creating it is the
-// whole start-up: it reads the typist's amounts, then opens what the command line names.
+// The main window: the file box, the rate list, the player, the waveform, the menus and the
+// caption. A form and nothing more: what the typist chooses in it goes out as signals, which
+// AuralisProgram turns into actions, dialogs and openings. Lives on the GUI thread.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Takes ownership of player. commandLine is the program's arguments as one text.
-    frmMain(MediaPlayerControl* player, const QString& commandLine, QWidget* parent = nullptr);
+    // Shows player and a waveform drawn from peaks; both must outlive the window, which gives the
+    // player back (out of its controls) when it goes.
+    frmMain(MediaPlayerControl* player, PeaksSource& peaks, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The maker's web site; the Help menu's links add their paths to it.
     static const QString MakerWebSite;
 
-    qint32 FastForwardSeconds() const { return FastForwardSeconds_; }
-    qint32 RewindSeconds() const { return RewindSeconds_; }
     CommonDialog& Cmndlg() { return cmndlg_; }
 
-    // Start-up: the rate list to "1.00", then the two amounts from the settings store.
-    void LoadProfileSettings();
-    // Reads the two amounts from the settings store again; the next rewind or fast forward uses
-    // them. Also run whenever the Typist Profile dialog has stored new amounts.
-    void ReadAmounts();
     void UpdateActionsMenu();
     void UpdateTitleProgress();
     void StepPlayRate(const QString& direction);
-    void RunHotkey(qint32 virtualKey);
-    // Runs an action of the action table by its id; false for an id it does not know.
-    bool RunAction(const QString& id);
-    // Opens what a later start of the program was given (its arguments as one text; nothing
-    // when blank), and comes to the front.
-    void OpenHandedOver(const QString& commandLine);
-    // Offers the player to the desktop's media controls (MPRIS); nothing, quietly, without a
-    // session bus. Once, after the window is shown: the bus is no part of start-up.
-    void StartMediaControls();
+
+    // The rate list's selected text, and selecting one (which sends it to the player).
+    QString PlayRateText() const;
+    void SetPlayRateText(const QString& text);
+
+    // The name being opened: into the file box (without any password) and the waveform.
+    void ShowFileName(const QString& name);
+    // Tells the typist that a name could not be opened, once the window is on the screen.
+    void ShowOpenFailureLater(const QString& reason);
     // Something the typist should be told once (keys held elsewhere, a pedal that cannot be read),
     // in a box that does not hold up the work.
     void ShowNotice(const QString& text);
+    // Something the typist should see in passing (an action that did nothing, and why): a tip
+    // below the file box that goes by itself; the caption is left alone.
+    void ShowHint(const QString& text);
+    // Brings the window to the front, restored when it was minimised.
+    void ComeForward();
+    // The recent names between the File menu's first line and Exit, with a line of their own.
+    void SetRecentNames(const QStringList& names);
+
+Q_SIGNALS:
+    // A menu item of the action table was chosen.
+    void ActionChosen(const QString& id);
+    void OpenChosen();
+    void OpenUrlChosen();
+    // One of the recent names in the File menu.
+    void RecentChosen(const QString& name);
+    // The File menu opens; the recent names are wanted now (SetRecentNames).
+    void RecentNamesWanted();
+    void FootPedalChosen();
+    void TranscriptionSettingsChosen();
+    void DesktopKeysChosen();
+    // The Typist Profile dialog stored new amounts.
+    void ProfileSaved();
+    // The typist or a step chose another rate in the list.
+    void PlayRateChosen(const QString& text);
 
 private:
-    void BuildControls();
+    void BuildControls(PeaksSource& peaks);
     void BuildMenus();
     void ConnectPlayer();
-    void WriteFileBox(const QString& name);
     void SendSelectedRate();
     void OpenWebLink(const QString& path);
     void ShowProfileSettings();
     void ShowAbout();
     // Raises and activates form when it is shown; false when there is none to show.
     static bool ShowAgain(QWidget* form);
-    void ReportOpenFailure(const QString& reason);
     // Shows or hides the waveform under the controls; the window's fixed size follows.
     void ShowWaveform(bool shown);
-    void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
-    void WinHook_CombinationDown(QKeyCombination combination, bool& Consumed);
-    // Gives the hook the typist's keys as the transcription settings have them: the transport keys
-    // on their own slots by their codes, every other key as a combination with its action in
-    // chosenKeys_.
-    void SetHookKeys();
-    // Something the typist should see in passing (an action that did nothing, and why): a tip
-    // below the file box that goes by itself; the caption is left alone.
-    void ShowHint(const QString& text);
-    // The recent names between the File menu's first line and Exit, with a line of their own.
-    void ShowRecentNames();
 
-    MediaPlayerControl* MediaPlayer_;
-    ActionTable actions_;
+    MediaPlayerControl* MediaPlayer_ = nullptr;
     CommonDialog cmndlg_;
-    mod_AuralisAPI::OpeningContext opening_;
-    qint32 FastForwardSeconds_ = 0;
-    qint32 RewindSeconds_ = 0;
-
     QLabel* lblFileName_ = nullptr;
     QLineEdit* txtFileName_ = nullptr;
     QPushButton* cmdOpen_ = nullptr;
@@ -107,18 +99,7 @@ private:
     QMenu* mnuFile_ = nullptr;
     QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;
-    WinHook* WinHook_ = nullptr;
-    QHash<QKeyCombination, QString> chosenKeys_;
-    PeaksProcess* peaks_ = nullptr;
     WaveformView* waveform_ = nullptr;
-    // Before the window's children go: its actions run on actions_ until it is gone.
-    std::unique_ptr<PedalSupport> pedal_;
-    // Before the window's children go, as the pedal; keeps the position of the loaded file then.
-    std::unique_ptr<TranscriptionSupport> session_;
-    // Before the window's children go, as the pedal.
-    std::unique_ptr<MprisService> mpris_;
-    // Before the window's children go, as the pedal: its keys run actions_.
-    std::unique_ptr<DesktopKeys> desktopKeys_;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;
 };

@@ -1,10 +1,10 @@
 #include "ActionTable.h"
+#include "AuralisProgram.h"
 #include "FileNames.h"
 #include "InstanceServer.h"
 #include "MediaPlayer.h"
 #include "NameRules.h"
 #include "RemoteCommand.h"
-#include "frmMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -113,14 +113,15 @@ int main(int argc, char* argv[]) {
         return ExitNotRunning;
     }
 
-    frmMain window(new MediaPlayer, commandLine);
-    QObject::connect(&instance, &InstanceServer::Received, &window,
-                     [&window](const InstanceChannel::Message& message) {
+    AuralisProgram program(new MediaPlayer, commandLine);
+    QObject::connect(&instance, &InstanceServer::Received, &program,
+                     [&program](const InstanceChannel::Message& message) {
                          if (message.kind == InstanceChannel::Kind::Open)
-                             window.OpenHandedOver(message.argument);
+                             program.OpenHandedOver(message.argument);
                          else
-                             window.RunAction(message.argument);
+                             program.RunAction(message.argument);
                      });
+    frmMain& window = program.Window();
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     if (outcome == InstanceServer::Outcome::Refused)
@@ -128,6 +129,6 @@ int main(int argc, char* argv[]) {
                               "main", "Later starts of Auralis 2000 cannot hand their files to "
                                       "this window: %1")
                               .arg(instance.Problem()));
-    QTimer::singleShot(0, &window, &frmMain::StartMediaControls);
+    QTimer::singleShot(0, &program, &AuralisProgram::StartMediaControls);
     return QApplication::exec();
 }

@@ -4,11 +4,11 @@
 // settings store whose audio output is "null".
 // Usage: auralis-bench-keys [seconds of playback to measure]
 
+#include "AuralisProgram.h"
 #include "BenchSupport.h"
 #include "MediaPlayer.h"
 #include "WaveformView.h"
 #include "WinHook.h"
-#include "frmMain.h"
 #include "support/PcmWave.h"
 
 #include <QApplication>
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         return Fail("cannot write the WAVE file");
 
     auto* player = new MediaPlayer;
-    frmMain window(player, wave);
+    AuralisProgram program(player, wave);
+    frmMain& window = program.Window();
     window.show();
     QSignalSpy errors(player, &MediaPlayerControl::Error);
     QSignalSpy durations(player, &MediaPlayerControl::DurationChanged);
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     clock.start();
     qint64 reportedAt = 0;
     qint64 positionAt = 0;
-    QObject::connect(window.findChild<WinHook*>(), &WinHook::KeyDown,
+    QObject::connect(&program.Hook(), &WinHook::KeyDown,
                      [&](qint32&, bool&) { reportedAt = clock.nsecsElapsed(); });
     QObject::connect(player, &MediaPlayerControl::PositionChanged,
                      [&] { positionAt = clock.nsecsElapsed(); });

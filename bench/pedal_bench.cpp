@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
                        {}, {}, {}});
     PedalSupport support(table, &window);
+    support.Start();
     window.show();
     int writer = -1;
     if (!QTest::qWaitFor(

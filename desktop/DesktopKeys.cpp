@@ -58,12 +58,7 @@ DesktopKeys::DesktopKeys(const Session& session, std::unique_ptr<GlobalShortcuts
             &DesktopKeys::PortalUnavailable);
 }
 
-// The boxes belong to the window but show this object's state.
-DesktopKeys::~DesktopKeys() {
-    delete box_;
-    delete clashes_;
-    delete dialog_;
-}
+DesktopKeys::~DesktopKeys() = default;
 
 void DesktopKeys::Start(const QList<DesktopShortcut>& shortcuts) {
     shortcuts_ = shortcuts;

@@ -49,7 +49,8 @@ public:
     // path. Cheap: nothing is asked before Start's work begins. On the offscreen and minimal
     // platforms (tests) it does nothing, as on X11.
     explicit DesktopKeys(QWidget* window);
-    // window: the parent of the boxes and the dialog; must outlive this object. portal and store
+    // window: the parent of the boxes and the dialog, which are then the window's; it may go
+    // before this object. portal and store
     // may be given as fakes; programPath is the program the commands run.
     DesktopKeys(const Session& session, std::unique_ptr<GlobalShortcutsSource> portal,
                 std::unique_ptr<CustomShortcutsStore> store, const QString& programPath,

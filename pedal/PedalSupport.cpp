@@ -12,15 +12,15 @@ PedalSupport::PedalSupport(ActionTable& actions, QWidget* window)
     : window_(window), pedal_(std::make_unique<FootPedal>()),
       actions_(std::make_unique<PedalActions>(*pedal_, actions)) {
     connect(pedal_.get(), &FootPedalSource::Problem, this, &PedalSupport::Problem);
+}
+
+PedalSupport::~PedalSupport() = default;
+
+void PedalSupport::Start() {
     if (window_->isVisible())
         StartSoon();
     else
         window_->installEventFilter(this);
-}
-
-// The dialog belongs to the window but shows this object's pedal.
-PedalSupport::~PedalSupport() {
-    delete dialog_;
 }
 
 void PedalSupport::ShowDialog() {

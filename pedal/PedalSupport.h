@@ -11,16 +11,19 @@ class frmFootPedal;
 class QWidget;
 
 // The foot pedal in the program: reads the pedals (FootPedal), runs their actions through the
-// action table (PedalActions) and shows the Foot Pedal dialog. The main window creates one and
-// calls ShowDialog from its menu. Lives on the GUI thread.
+// action table (PedalActions) and shows the Foot Pedal dialog. Lives on the GUI thread.
 class PedalSupport : public QObject {
     Q_OBJECT
 
 public:
-    // Looks for pedals only once window has been shown and the event loop runs, so start-up never
-    // waits for it. actions and window must outlive this object.
+    // actions must outlive this object. window parents the dialog, which is then the window's; it
+    // is used from Start on and may go before this object.
     PedalSupport(ActionTable& actions, QWidget* window);
     ~PedalSupport() override;
+
+    // Looks for pedals once the window has been shown and the event loop runs, so start-up never
+    // waits for it.
+    void Start();
 
     // Shows the Foot Pedal dialog over the window, not modal, or brings it forward when it is
     // already shown; returns at once.

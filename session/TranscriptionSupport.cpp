@@ -34,10 +34,8 @@ TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTab
             &TranscriptionSupport::KeepChosenRate);
 }
 
-// The dialog belongs to the window but applies to this object.
 TranscriptionSupport::~TranscriptionSupport() {
     KeepChosenRate();
-    delete dialog_;
 }
 
 QString TranscriptionSupport::TimestampOf(double position) const {

@@ -24,12 +24,13 @@ struct OpeningContext;
 
 // The typist's comforts in the program: the backstep on pause, timestamps, resuming files where
 // they stood, the recent names and the remembered rate, with the Transcription Settings dialog
-// that sets them. The main window creates one and forwards to it. Lives on the GUI thread.
+// that sets them. Lives on the GUI thread.
 class TranscriptionSupport : public QObject {
     Q_OBJECT
 
 public:
-    // player, actions and window must outlive this object; stateFolder holds the state file.
+    // player and actions must outlive this object; stateFolder holds the state file. window
+    // parents the dialog, which is then the window's; it may go before this object.
     TranscriptionSupport(MediaPlayerControl& player, ActionTable& actions, QWidget* window,
                          const QString& stateFolder = StateFile::DefaultFolder());
     ~TranscriptionSupport() override;

@@ -4,10 +4,10 @@
 // always sees 96 DPI and a device-pixel ratio; with it off, as some desktops set it, the forms
 // see the screen's DPI, and their places must follow it as the fonts do.
 
+#include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "PlayerOptionsDialog.h"
 #include "frmAbout.h"
-#include "frmMain.h"
 #include "frmOpenURL.h"
 #include "frmProfile.h"
 #include "frmTranscriptionSettings.h"
@@ -110,7 +110,8 @@ private Q_SLOTS:
     // The main window's fixed size has room for the menu bar and all of the controls under it,
     // at start and after the waveform is hidden and shown again.
     void mainWindowHoldsItsParts() {
-        frmMain main(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& main = program.Window();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QAction* showWaveform = main.findChild<QAction*>(QStringLiteral("mnuShowWaveform"));
@@ -124,7 +125,8 @@ private Q_SLOTS:
     }
 
     void textsFitTheirPlaces() {
-        frmMain main(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& main = program.Window();
         OpeningRecorder opening(&main);
         const QList<QWidget*> forms{&main,
                                     new frmProfile(&main),
@@ -152,7 +154,8 @@ private Q_SLOTS:
     // Keys on This Desktop, opened from the menu: its texts fit, and its list shows every text
     // whole (the commands carry the program's full path).
     void desktopKeysFits() {
-        frmMain main(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& main = program.Window();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.findChild<QAction*>(QStringLiteral("mnuDesktopKeys"))->trigger();

@@ -1,8 +1,8 @@
+#include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "TranscriptionOptions.h"
 #include "WinHook.h"
 #include "frmFootPedal.h"
-#include "frmMain.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
 
@@ -63,7 +63,8 @@ private Q_SLOTS:
     }
 
     void menuTree() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         QStringList captions;
         for (QAction* top : window.menuBar()->actions()) {
             captions << top->text();
@@ -119,7 +120,8 @@ private Q_SLOTS:
     }
 
     void controlsAfterLoad() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000"));
         auto* rates = window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"));
         QStringList items;
@@ -159,14 +161,15 @@ private Q_SLOTS:
             Store(mod_RegistryAPI::FastForwardKey, forward);
         if (!rewind.isEmpty())
             Store(mod_RegistryAPI::RewindKey, rewind);
-        frmMain window(new FakeMediaPlayer, QString());
-        QCOMPARE(window.FastForwardSeconds(), forwardSeconds);
-        QCOMPARE(window.RewindSeconds(), rewindSeconds);
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        QCOMPARE(program.FastForwardSeconds(), forwardSeconds);
+        QCOMPARE(program.RewindSeconds(), rewindSeconds);
     }
 
     void actionsFollowTheLoadedFile() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         const QList<QAction*> actions =
             window.findChild<QMenu*>(QStringLiteral("mnuActions"))->actions();
         window.UpdateActionsMenu();
@@ -181,7 +184,8 @@ private Q_SLOTS:
     void menuItemsReachTheTransport() {
         Store(mod_RegistryAPI::RewindKey, QStringLiteral("3"));
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         player->fileName = QStringLiteral("/d/memo.wav");
         player->position = 10;
         player->duration = 60;
@@ -205,7 +209,8 @@ private Q_SLOTS:
 
     void rateIsReappliedOnPlayerNotifications() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         window.StepPlayRate(QStringLiteral("Decrement"));
         player->commands.clear();
         Q_EMIT player->OpenStateChanged(0, 1);
@@ -218,7 +223,8 @@ private Q_SLOTS:
 
     void captionFollowsProgress() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         Q_EMIT player->PlayStateChanged(2);
         QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000"));
         player->duration = 600;
@@ -238,7 +244,8 @@ private Q_SLOTS:
 
     void commandLineReachesThePlayer() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QStringLiteral("\"/d/memo 1.wav\""));
+        AuralisProgram program(player, QStringLiteral("\"/d/memo 1.wav\""));
+        frmMain& window = program.Window();
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(),
                  QStringLiteral("/d/memo 1.wav"));
         QVERIFY(player->commands.contains(QStringLiteral("SetFileName /d/memo 1.wav")));
@@ -253,7 +260,8 @@ private Q_SLOTS:
         file.write(QByteArray(800, '\x42'));
         file.close();
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, vox);
+        AuralisProgram program(player, vox);
+        frmMain& window = program.Window();
         const QString wave = dir.filePath(QStringLiteral("memo.wav"));
         QTRY_COMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), wave);
         QCOMPARE(player->fileName, wave);
@@ -262,7 +270,8 @@ private Q_SLOTS:
 
     void playerFailureShowsTheMessage() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         Q_EMIT player->Error();
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = window.findChild<QMessageBox*>()) != nullptr);
@@ -275,10 +284,11 @@ private Q_SLOTS:
     // A burst of failed hand-overs leaves one box, telling of the newest.
     void failedHandOversShowOneBox() {
         QTemporaryDir dir;
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         window.show();
         for (const char* name : {"a.vox", "b.vox", "c.vox"})
-            window.OpenHandedOver(dir.filePath(QLatin1String(name)));
+            program.OpenHandedOver(dir.filePath(QLatin1String(name)));
         QTRY_VERIFY(window.findChild<QMessageBox*>() != nullptr);
         QTRY_VERIFY(window.findChild<QMessageBox*>()->informativeText().contains(
             QStringLiteral("c.vox")));
@@ -289,7 +299,8 @@ private Q_SLOTS:
     // the window and stands over it.
     void startUpFailureIsShownOverTheWindow() {
         QTemporaryDir dir;
-        frmMain window(new FakeMediaPlayer, dir.filePath(QStringLiteral("missing.vox")));
+        AuralisProgram program(new FakeMediaPlayer, dir.filePath(QStringLiteral("missing.vox")));
+        frmMain& window = program.Window();
         QVERIFY(!window.findChild<QMessageBox*>());
         window.move(300, 200);
         window.show();
@@ -301,13 +312,15 @@ private Q_SLOTS:
     }
 
     void windowHasAFixedSize() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     void footPedalDialogFromTheMenu() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         window.show();
         Item(window, "mnuFootPedal")->trigger();
         auto* dialog = window.findChild<frmFootPedal*>();
@@ -335,7 +348,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         QCOMPARE(FileMenu(window), QStringList{"&Exit"});
         for (const QString& name : {first, second, QStringLiteral("https://u:secret@host/x.mp3")}) {
             window.Cmndlg().SetShower([name](const CommonDialog&, QWidget*) { return name; });
@@ -363,7 +377,8 @@ private Q_SLOTS:
     void timestampsThroughTheClipboard() {
         Store(TranscriptionOptions::TimestampOffsetKey, QStringLiteral("3600"));
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         window.show();
         player->fileName = QStringLiteral("/d/memo.wav");
         player->duration = 600;
@@ -395,11 +410,13 @@ private Q_SLOTS:
     // The rate chosen comes back at the next start, unless the typist turned that off.
     void rateRemembered() {
         const auto startRate = [] {
-            frmMain window(new FakeMediaPlayer, QString());
+            AuralisProgram program(new FakeMediaPlayer, QString());
+            frmMain& window = program.Window();
             return window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"))->currentText();
         };
         {
-            frmMain window(new FakeMediaPlayer, QString());
+            AuralisProgram program(new FakeMediaPlayer, QString());
+            frmMain& window = program.Window();
             window.StepPlayRate(QStringLiteral("Increment"));
             window.StepPlayRate(QStringLiteral("Increment"));
         }
@@ -408,8 +425,26 @@ private Q_SLOTS:
         QCOMPARE(startRate(), QStringLiteral("1.00"));
     }
 
+    // The program ends with every dialog of the Features menu shown and a file loaded: each part
+    // goes once, in its order (the sanitizers see a double delete or a use after it).
+    void endsWithEveryDialogShown() {
+        auto* player = new FakeMediaPlayer;
+        auto program = std::make_unique<AuralisProgram>(player, QString());
+        frmMain& window = program->Window();
+        window.show();
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->duration = 100;
+        player->position = 30;
+        for (const char* item : {"mnuProfileSettings", "mnuFootPedal", "mnuTranscriptionSettings",
+                                 "mnuDesktopKeys", "mnuAbout"})
+            Item(window, item)->trigger();
+        QCOMPARE(window.findChildren<QDialog*>().size(), 5);
+        program.reset();
+    }
+
     void transcriptionSettingsFromTheMenu() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         window.show();
         Item(window, "mnuTranscriptionSettings")->trigger();
         Item(window, "mnuTranscriptionSettings")->trigger();
@@ -418,7 +453,8 @@ private Q_SLOTS:
     }
 
     void aboutBoxOnceAtATime() {
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         window.show();
         Item(window, "mnuAbout")->trigger();
         Item(window, "mnuAbout")->trigger();
@@ -427,7 +463,8 @@ private Q_SLOTS:
 
     void openDialogCancelShowsNothing() {
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
         window.Cmndlg().SetShower([](const CommonDialog&, QWidget*) { return std::nullopt; });
         window.findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
         QVERIFY(!window.findChild<QMessageBox*>());
@@ -441,7 +478,8 @@ private Q_SLOTS:
     void webLinksOpenTheMakersSite() {
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         Item(window, "mnuProducts")->trigger();
         Item(window, "mnuOnlineSupport")->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -455,9 +493,9 @@ private Q_SLOTS:
         Store(mod_RegistryAPI::RewindKey, QStringLiteral("3"));
         Store(mod_RegistryAPI::FastForwardKey, QStringLiteral("5"));
         auto* player = new FakeMediaPlayer;
-        frmMain window(player, QString());
-        auto* hook = window.findChild<WinHook*>();
-        QVERIFY(hook);
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        WinHook* hook = &program.Hook();
         QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("msgNotice")));
         player->fileName = QStringLiteral("/d/memo.wav");
         player->playState = MediaPlayerControl::Playing;
@@ -484,7 +522,8 @@ private Q_SLOTS:
     // once, and choosing a key lets every key through meanwhile.
     void chosenKeysRunTheirActions() {
         Store(QStringLiteral("Key Increase Playrate"), QStringLiteral("Ctrl+Alt+Up"));
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* rate = window.findChild<QComboBox*>(QStringLiteral("cmbPlayRate"));

@@ -64,6 +64,7 @@ private Q_SLOTS:
         ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
                            {}, {}, {}});
         PedalSupport support(table, &window);
+        support.Start();
         QSignalSpy problems(&support, &PedalSupport::Problem);
         window.show();
 

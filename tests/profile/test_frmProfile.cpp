@@ -1,5 +1,5 @@
+#include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
-#include "frmMain.h"
 #include "frmProfile.h"
 #include "mod_RegistryAPI.h"
 
@@ -29,7 +29,7 @@ class TestFrmProfile : public QObject {
 private:
     QTemporaryDir config_;
     FakeMediaPlayer* player_ = nullptr;
-    std::unique_ptr<frmMain> main_;
+    std::unique_ptr<AuralisProgram> program_;
     QPointer<frmProfile> dialog_;
 
     QLineEdit* Box(const char* name) { return dialog_->findChild<QLineEdit*>(QLatin1String(name)); }
@@ -50,14 +50,14 @@ private Q_SLOTS:
     void init() {
         QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
         player_ = new FakeMediaPlayer;
-        main_ = std::make_unique<frmMain>(player_, QString());
-        main_->show();
-        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
-        dialog_ = main_->findChild<frmProfile*>();
+        program_ = std::make_unique<AuralisProgram>(player_, QString());
+        program_->Window().show();
+        program_->Window().findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        dialog_ = program_->Window().findChild<frmProfile*>();
         QVERIFY(dialog_);
         QVERIFY(QTest::qWaitForWindowExposed(dialog_));
     }
-    void cleanup() { main_.reset(); }
+    void cleanup() { program_.reset(); }
 
     void firstUseShowsTheDefaults() {
         QCOMPARE(dialog_->windowTitle(), QStringLiteral("Typist Profile"));
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(Stored(FastForwardKey), QStringLiteral("4"));
         player_->fileName = QStringLiteral("/d/memo.wav");
         player_->position = 30;
-        main_->RunHotkey(121);
+        program_->RunHotkey(121);
         QCOMPARE(player_->position, 20.0);
     }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog_.isNull());
         QCOMPARE(Stored(RewindKey), QStringLiteral("absent"));
         QCOMPARE(saved.count(), 0);
-        QCOMPARE(main_->RewindSeconds(), 4);
+        QCOMPARE(program_->RewindSeconds(), 4);
     }
 
     void applyStoresAppliesAndStaysOpen() {
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!Button("cmdApply")->isEnabled());
         QVERIFY(dialog_->isVisible());
         QCOMPARE(Stored(FastForwardKey), QStringLiteral("7"));
-        QCOMPARE(main_->FastForwardSeconds(), 7);
+        QCOMPARE(program_->FastForwardSeconds(), 7);
     }
 
     // The boxes show the amounts in force, whatever a hand-edited settings file holds.
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(SaveSettingValue(ApplicationName, SectionName, RewindKey, stored));
         dialog_->close();
         QTRY_VERIFY(dialog_.isNull());
-        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
-        dialog_ = main_->findChild<frmProfile*>();
+        program_->Window().findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        dialog_ = program_->Window().findChild<frmProfile*>();
         QVERIFY(dialog_);
         QCOMPARE(Box("txtRewindAmount")->text(), shown);
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(dialog_->isVisible());
         QCOMPARE(Stored(FastForwardKey), QStringLiteral("absent"));
         QCOMPARE(Stored(RewindKey), QStringLiteral("absent"));
-        QCOMPARE(main_->FastForwardSeconds(), 4);
+        QCOMPARE(program_->FastForwardSeconds(), 4);
     }
 
     // Rewind, fast forward, OK, Cancel, Apply, and round again.
@@ -183,13 +183,13 @@ private Q_SLOTS:
 
     // Only one dialog at a time: a second Profile Settings brings the open one forward.
     void oneDialogAtATime() {
-        main_->findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
-        QCOMPARE(main_->findChildren<frmProfile*>().size(), 1);
+        program_->Window().findChild<QAction*>(QStringLiteral("mnuProfileSettings"))->trigger();
+        QCOMPARE(program_->Window().findChildren<frmProfile*>().size(), 1);
     }
 
     void activatingTheMainWindowReturnsToTheDialog() {
-        main_->activateWindow();
-        QApplication::setActiveWindow(main_.get());
+        program_->Window().activateWindow();
+        QApplication::setActiveWindow(&program_->Window());
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog_.data()));
     }
 };

@@ -1,8 +1,8 @@
+#include "AuralisProgram.h"
 #include "MediaPlayer.h"
 #include "PcmWave.h"
 #include "PlayerOptions.h"
 #include "VirtualKeys.h"
-#include "frmMain.h"
 #include "mod_RegistryAPI.h"
 
 #include <QFile>
@@ -37,17 +37,17 @@ private Q_SLOTS:
 
         {
             auto* player = new MediaPlayer;
-            frmMain window(player, memo);
+            AuralisProgram program(player, memo);
             QTRY_VERIFY_WITH_TIMEOUT(player->Duration() > 0, WaitMs);
             QSignalSpy jumps(player, &MediaPlayerControl::PositionChanged);
             for (int i = 0; i < 3; ++i)
-                window.RunHotkey(VirtualKeys::VK_F11);
+                program.RunHotkey(VirtualKeys::VK_F11);
             QTRY_VERIFY_WITH_TIMEOUT(!jumps.isEmpty() && jumps.last().at(1).toDouble() == 12.0,
                                      WaitMs);
         }
 
         auto* player = new MediaPlayer;
-        frmMain window(player, memo);
+        AuralisProgram program(player, memo);
         QSignalSpy jumps(player, &MediaPlayerControl::PositionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!jumps.isEmpty() && jumps.last().at(1).toDouble() == 12.0, WaitMs);
         QCOMPARE(player->CurrentPosition(), 12.0);

@@ -1,6 +1,6 @@
+#include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "StateFile.h"
-#include "frmMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,8 @@ private Q_SLOTS:
         const QByteArray inserted = "\"recent\": [\"/d/" + QByteArray(480000, 'x') + "\", ";
         bytes.replace("\"recent\": [", inserted);
         WriteState(bytes);
-        frmMain window(new FakeMediaPlayer, QString());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& window = program.Window();
         QTRY_COMPARE(RecentItems(window).size(), 2);
         const QList<QAction*> items = RecentItems(window);
         QCOMPARE(items[1]->text(), "&2 /d/short.wav");
@@ -81,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(QFile(memo).open(QIODevice::WriteOnly));
         {
             auto* player = new FakeMediaPlayer;
-            frmMain window(player, QString());
+            AuralisProgram program(player, QString());
+            frmMain& window = program.Window();
             QMessageBox* box = nullptr;
             QTRY_VERIFY((box = window.findChild<QMessageBox*>(QStringLiteral("msgNotice"))));
             QVERIFY2(box->text().contains(StatePath()), qPrintable(box->text()));

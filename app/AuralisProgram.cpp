@@ -1,0 +1,133 @@
+#include "AuralisProgram.h"
+
+#include "DesktopShortcut.h"
+#include "HotkeyDispatch.h"
+#include "KeyChoices.h"
+#include "MediaPlayerControl.h"
+#include "MprisService.h"
+#include "OpenFailureMessage.h"
+#include "mod_RegistryAPI.h"
+
+#include <QCoreApplication>
+
+AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& commandLine)
+    : player_(player),
+      peaks_(QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks")),
+      actions_({*player, [this] { return RewindSeconds_; }, [this] { return FastForwardSeconds_; },
+                [this](const QString& direction) { window_.StepPlayRate(direction); },
+                [this](double position) { return session_.TimestampOf(position); },
+                [this](const QString& text) { return session_.PositionOf(text); },
+                [this](const QString& text) { window_.ShowHint(text); }}),
+      session_(*player, actions_, &window_),
+      pedal_(actions_, &window_),
+      desktopKeys_(&window_),
+      window_(player, peaks_),
+      opening_{window_.Cmndlg(),
+               [this](const QString& name) {
+                   window_.ShowFileName(name);
+                   player_->SetFileName(name);
+               },
+               [this](const QString& reason) { ReportOpenFailure(reason); },
+               [this](const QString& name) { session_.NameOpened(name); },
+               &window_,
+               {}} {
+    pedal_.Start();
+    hook_.setObjectName(QStringLiteral("WinHook"));
+    connect(&hook_, &WinHook::KeyDown, this, &AuralisProgram::WinHook_KeyDown);
+    connect(&hook_, &WinHook::CombinationDown, this, &AuralisProgram::WinHook_CombinationDown);
+    connect(&hook_, &WinHook::Notice, &window_, &frmMain::ShowNotice);
+    connect(&pedal_, &PedalSupport::Problem, &window_, &frmMain::ShowNotice);
+    connect(&session_, &TranscriptionSupport::KeysChanged, this, &AuralisProgram::SetHookKeys);
+    connect(&session_, &TranscriptionSupport::ChoosingKey, &hook_, &WinHook::SetPaused);
+    connect(&session_, &TranscriptionSupport::Problem, &window_, &frmMain::ShowNotice);
+    SetHookKeys();
+    connect(&desktopKeys_, &DesktopKeys::Action, this, &AuralisProgram::RunAction);
+    connect(&desktopKeys_, &DesktopKeys::Notice, &window_, &frmMain::ShowNotice);
+    desktopKeys_.Start(DesktopShortcut::Of(session_.Keys()));
+    LoadProfileSettings();
+    ConnectWindow();
+    mod_AuralisAPI::ProcessCommandLine(commandLine, opening_);
+}
+
+AuralisProgram::~AuralisProgram() = default;
+
+void AuralisProgram::ConnectWindow() {
+    connect(player_.get(), &MediaPlayerControl::Error, this, [this] { ReportOpenFailure({}); });
+    connect(&window_, &frmMain::ActionChosen, this, &AuralisProgram::RunAction);
+    connect(&window_, &frmMain::OpenChosen, this,
+            [this] { mod_AuralisAPI::ShowOpenDialog(opening_); });
+    connect(&window_, &frmMain::OpenUrlChosen, this,
+            [this] { mod_AuralisAPI::ShowOpenUrlDialog(opening_); });
+    connect(&window_, &frmMain::RecentNamesWanted, this,
+            [this] { window_.SetRecentNames(session_.RecentNames()); });
+    connect(&window_, &frmMain::RecentChosen, this, &AuralisProgram::OpenRecent);
+    connect(&window_, &frmMain::FootPedalChosen, &pedal_, &PedalSupport::ShowDialog);
+    connect(&window_, &frmMain::TranscriptionSettingsChosen, &session_,
+            &TranscriptionSupport::ShowDialog);
+    connect(&window_, &frmMain::DesktopKeysChosen, &desktopKeys_, &DesktopKeys::ShowDialog);
+    connect(&window_, &frmMain::ProfileSaved, this, &AuralisProgram::ReadAmounts);
+    // Only the typist's choices from here on: not the start-up's own.
+    connect(&window_, &frmMain::PlayRateChosen, &session_, &TranscriptionSupport::RateChosen);
+}
+
+void AuralisProgram::LoadProfileSettings() {
+    ReadAmounts();
+    if (const std::optional<QString> rate = session_.RateToRestore())
+        window_.SetPlayRateText(*rate);
+}
+
+void AuralisProgram::ReadAmounts() {
+    FastForwardSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::FastForwardKey);
+    RewindSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::RewindKey);
+}
+
+void AuralisProgram::RunHotkey(qint32 virtualKey) {
+    actions_.Run(HotkeyDispatch::ActionFor(virtualKey));
+}
+
+bool AuralisProgram::RunAction(const QString& id) {
+    return actions_.Run(id);
+}
+
+void AuralisProgram::OpenHandedOver(const QString& commandLine) {
+    window_.ComeForward();
+    mod_AuralisAPI::OpenTypedName(commandLine, opening_);
+}
+
+void AuralisProgram::StartMediaControls() {
+    mpris_ = std::make_unique<MprisService>(
+        MprisContext{*player_, actions_, [this] { return window_.PlayRateText(); },
+                     [this](const QString& text) { window_.SetPlayRateText(text); },
+                     [this] { window_.ComeForward(); },
+                     [this](const QString& name) { mod_AuralisAPI::OpenTypedName(name, opening_); }});
+    connect(&window_, &frmMain::PlayRateChosen, mpris_.get(), &MprisService::RateChanged);
+    mpris_->Start();
+}
+
+void AuralisProgram::ReportOpenFailure(const QString& reason) {
+    session_.OpenFailed();
+    window_.ShowOpenFailureLater(reason);
+}
+
+void AuralisProgram::OpenRecent(const QString& name) {
+    if (const QString reason = session_.OpenRecent(name, opening_); !reason.isEmpty())
+        ShowOpenFailure(&window_, reason);
+}
+
+void AuralisProgram::WinHook_KeyDown(qint32& KeyCode, bool& Consumed) {
+    Consumed = true;
+    RunHotkey(KeyCode);
+}
+
+void AuralisProgram::WinHook_CombinationDown(QKeyCombination combination, bool& Consumed) {
+    Consumed = true;
+    actions_.Run(chosenKeys_.value(combination));
+}
+
+void AuralisProgram::SetHookKeys() {
+    const KeyChoices::Grabs grabs = KeyChoices::GrabsOf(session_.Keys());
+    chosenKeys_.clear();
+    for (const auto& [combination, action] : grabs.chosen)
+        chosenKeys_.insert(combination, action);
+    hook_.SetKeys(grabs.virtualKeys, chosenKeys_.keys());
+}
