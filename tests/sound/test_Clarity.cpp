@@ -74,12 +74,13 @@ private Q_SLOTS:
     void playedLevels_data();
     void playedLevels();
     void boostHoldsLoudTone();
+    void levelVoicesBringsSpeakersTogether();
     void pitchKeptWithEveryFilter();
     void switchWhilePlaying();
     void refusedChain();
 
 private:
-    QString Write(const QString& name, const Input& input);
+    QString Write(const QString& name, const Input& input, double seconds = Seconds);
 
     QTemporaryDir m_dir;
     int m_files = 0;
@@ -91,11 +92,11 @@ void TestClarity::initTestCase() {
     qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
 }
 
-QString TestClarity::Write(const QString& name, const Input& input) {
+QString TestClarity::Write(const QString& name, const Input& input, double seconds) {
     const QString path = m_dir.filePath(name);
-    QList<std::vector<double>> channels{Render(input.left, Seconds, SampleRate)};
+    QList<std::vector<double>> channels{Render(input.left, seconds, SampleRate)};
     if (!input.right.isEmpty())
-        channels.append(Render(input.right, Seconds, SampleRate));
+        channels.append(Render(input.right, seconds, SampleRate));
     return WriteWave(path, channels, SampleRate) ? path : QString();
 }
 
@@ -213,6 +214,27 @@ void TestClarity::boostHoldsLoudTone() {
     QVERIFY2(peak <= 0.92, qPrintable(QString::number(peak)));
     const double level = MiddleLevel(pcm, 0, 1000);
     QVERIFY2(level >= 0.85, qPrintable(QString::number(level)));
+}
+
+// A quiet speaker (600 Hz at -22 dB) for 4 s, then a loud one (900 Hz at -4 dB): the 18 dB
+// between them shrink to a few, each measured where the leveller has settled on its turn.
+void TestClarity::levelVoicesBringsSpeakersTogether() {
+    const QString file =
+        Write(QStringLiteral("speakers.wav"), Input{{{600, 0.08, 0, 4}, {900, 0.6, 4, 8}}, {}}, 8);
+    ClaritySwitches level;
+    level.levelVoices = true;
+    const auto apart = [](const Pcm& pcm) {
+        const std::vector<double>& samples = pcm.channels.first();
+        const auto at = [&pcm](double seconds) { return std::size_t(seconds * pcm.sampleRate); };
+        return Decibels(Level(samples, at(5.2), at(7.0), 900, pcm.sampleRate) /
+                        Level(samples, at(1.0), at(2.8), 600, pcm.sampleRate));
+    };
+    const Pcm plain = Play(file, m_dir.filePath(QStringLiteral("speakers-plain.wav")), {});
+    const Pcm levelled = Play(file, m_dir.filePath(QStringLiteral("speakers-levelled.wav")),
+                              Clarity::AudioFilters(level));
+    QVERIFY(plain.Seconds() > 7.9 && levelled.Seconds() > 7.9);
+    QVERIFY2(apart(plain) > 15, qPrintable(QString::number(apart(plain))));
+    QVERIFY2(std::abs(apart(levelled)) < 3, qPrintable(QString::number(apart(levelled))));
 }
 
 // Every filter on at 0.60: the length stretched by the rate, the pitch where it was.

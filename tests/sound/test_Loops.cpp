@@ -1,8 +1,13 @@
 #include "FakeMediaPlayer.h"
 #include "LoopControl.h"
+#include "MediaPlayer.h"
+#include "SoundFixtures.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 // The loops on a player that plays nothing: each tick moves its position as playback would and
@@ -51,6 +56,7 @@ private Q_SLOTS:
     void endOfFileStartsLoopAgain();
     void anotherFileEndsLoop();
     void watchRunsOnlyWhilePlayingALoop();
+    void realPlayerLoopsLastSeconds();
 };
 
 void TestLoops::spans_data() {
@@ -192,6 +198,49 @@ void TestLoops::watchRunsOnlyWhilePlayingALoop() {
     QVERIFY(watch->IsRunning());
     loop.LoopOff();
     QVERIFY(!watch->IsRunning());
+}
+
+// The real player, sped up fourfold so that rounds pass quickly: its own reports of the loop's
+// seeks do not end the loop, and the position stays within 1-6 s round after round.
+void TestLoops::realPlayerLoopsLastSeconds() {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    using namespace SoundFixtures;
+    const QString file = dir.filePath("speech.wav");
+    QVERIFY(WriteWave(file,
+                      {Render({{300, 0.5, 0.5, 2.0}, {300, 0.5, 3.0, 5.5}, {300, 0.5, 7.0, 9.0}},
+                              10, 8000)},
+                      8000));
+    MediaPlayer player(nullptr, {{"ao", "null"}});
+    constexpr int WaitMs = 60000;
+    constexpr double Rate = 4;
+    player.SetRate(Rate);
+    player.SetFileName(file);
+    QTRY_VERIFY_WITH_TIMEOUT(player.Duration() > 0, WaitMs);
+    player.SetCurrentPosition(6);
+    QTRY_COMPARE_WITH_TIMEOUT(player.CurrentPosition(), 6.0, WaitMs);
+    LoopControl loop(player);
+    QVERIFY(loop.LoopLast(5));
+    QSignalSpy positions(&player, &MediaPlayerControl::PositionChanged);
+    double lowest = 1e9;
+    double highest = -1;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, [&] {
+        lowest = std::min(lowest, player.CurrentPosition());
+        highest = std::max(highest, player.CurrentPosition());
+    });
+    sample.start(5);
+    player.Play();
+    // The first report is the loop's own start; three more are three rounds.
+    QTRY_VERIFY_WITH_TIMEOUT(positions.count() >= 4, WaitMs);
+    QVERIFY(loop.ShadedSpan());
+    for (const QList<QVariant>& report : std::as_const(positions))
+        QCOMPARE(report.at(1).toDouble(), 1.0);
+    QVERIFY2(lowest >= 1.0, qPrintable(QString::number(lowest)));
+    // A check every PositionWatch::IntervalMs at four times the speed, with a sanitizer's slack.
+    QVERIFY2(highest <= 6.0 + 0.3, qPrintable(QString::number(highest)));
 }
 
 QTEST_MAIN(TestLoops)
