@@ -6,7 +6,7 @@
 #include "MediaPlayerControl.h"
 #include "MprisService.h"
 #include "OpenFailureMessage.h"
-#include "mod_RegistryAPI.h"
+#include "SettingsAccess.h"
 
 #include <QCoreApplication>
 
@@ -77,8 +77,8 @@ void AuralisProgram::LoadProfileSettings() {
 }
 
 void AuralisProgram::ReadAmounts() {
-    FastForwardSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::FastForwardKey);
-    RewindSeconds_ = mod_RegistryAPI::ReadAmount(mod_RegistryAPI::RewindKey);
+    FastForwardSeconds_ = SettingsSchema::Read(SettingsSchema::FastForward);
+    RewindSeconds_ = SettingsSchema::Read(SettingsSchema::Rewind);
 }
 
 void AuralisProgram::RunHotkey(qint32 virtualKey) {

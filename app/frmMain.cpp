@@ -6,12 +6,12 @@
 #include "OpenFailureMessage.h"
 #include "PlayRate.h"
 #include "Redaction.h"
+#include "SettingsAccess.h"
 #include "TitleProgress.h"
 #include "Twips.h"
 #include "WaveformView.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
-#include "mod_RegistryAPI.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,9 +121,7 @@ void frmMain::BuildControls(PeaksSource& peaks) {
 
     waveform_ = new WaveformView(*MediaPlayer_, peaks, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
-    waveform_->setVisible(mod_RegistryAPI::GetSettingValue(
-                              mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
-                              WaveformView::ShowWaveformKey, {}) != QStringLiteral("0"));
+    waveform_->setVisible(SettingsSchema::Read(SettingsSchema::ShowWaveform));
 }
 
 void frmMain::ShowWaveform(bool shown) {
@@ -184,9 +182,7 @@ void frmMain::BuildMenus() {
     showWaveform->setChecked(waveform_->isVisibleTo(this));
     connect(showWaveform, &QAction::toggled, this, [this](bool shown) {
         ShowWaveform(shown);
-        mod_RegistryAPI::SaveSettingValue(
-            mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
-            WaveformView::ShowWaveformKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
+        SettingsSchema::Batch().Set(SettingsSchema::ShowWaveform, shown).Save();
     });
     connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
             &QAction::triggered, this, &frmMain::DesktopKeysChosen);

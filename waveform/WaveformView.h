@@ -22,9 +22,6 @@ class WaveformView : public QWidget {
     Q_OBJECT
 
 public:
-    // The setting that shows or hides the view ("1" or "0"; shown unless "0").
-    static inline const QString ShowWaveformKey = QStringLiteral("Show Waveform");
-
     // Detail spans, in seconds.
     static constexpr double MinDetailSeconds = 2;
     static constexpr double MaxDetailSeconds = 60;

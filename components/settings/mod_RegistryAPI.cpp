@@ -57,11 +57,4 @@ std::optional<qint32> ToWholeSeconds(const QString& text) {
     return static_cast<qint32>(whole);
 }
 
-qint32 ReadAmount(const QString& key) {
-    const SettingsSchema::Row* row = SettingsSchema::Find(key);
-    return row && row->kind == SettingsSchema::Kind::Amount
-               ? SettingsSchema::Read(static_cast<const SettingsSchema::AmountKey&>(*row))
-               : DefaultAmountSeconds;
-}
-
 } // namespace mod_RegistryAPI

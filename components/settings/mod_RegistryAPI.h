@@ -40,8 +40,4 @@ bool SaveSettingValues(const QString& application, const QString& section,
 // allowed), so nothing for an empty text, a sign, an exponent or words, nor past 2147483647.
 std::optional<qint32> ToWholeSeconds(const QString& text);
 
-// The amount stored under key (FastForwardKey or RewindKey), or the default 4 when the stored
-// text does not convert; SettingsSchema::Read(SettingsSchema::FastForward) by the key's type.
-qint32 ReadAmount(const QString& key);
-
 } // namespace mod_RegistryAPI

@@ -1,3 +1,4 @@
+#include "SettingsAccess.h"
 #include "mod_RegistryAPI.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void absentValuesGiveTheDefault() {
         QCOMPARE(GetSettingValue(ApplicationName, SectionName, FastForwardKey, DefaultAmount),
                  QStringLiteral("4"));
-        QCOMPARE(ReadAmount(RewindKey), 4);
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::Rewind), 4);
     }
 
     void storedTextsComeBackInTheApplicationsFile() {
@@ -34,8 +35,8 @@ private Q_SLOTS:
         QCOMPARE(GetSettingValue(ApplicationName, SectionName, RewindKey, DefaultAmount),
                  QStringLiteral("1 2"));
         QVERIFY(QFile::exists(config_.filePath(QStringLiteral("Corvane Software.conf"))));
-        QCOMPARE(ReadAmount(FastForwardKey), 7);
-        QCOMPARE(ReadAmount(RewindKey), 4);
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::FastForward), 7);
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::Rewind), 4);
     }
 
     void unwritableStoreIsReported() {
@@ -91,8 +92,8 @@ private Q_SLOTS:
         QVERIFY(SaveSettingValue(ApplicationName, SectionName, FastForwardKey,
                                  QStringLiteral("9999999999")));
         QVERIFY(SaveSettingValue(ApplicationName, SectionName, RewindKey, QStringLiteral("x")));
-        QCOMPARE(ReadAmount(FastForwardKey), 4);
-        QCOMPARE(ReadAmount(RewindKey), 4);
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::FastForward), 4);
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::Rewind), 4);
     }
 };
 

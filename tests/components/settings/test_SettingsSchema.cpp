@@ -271,7 +271,6 @@ private Q_SLOTS:
     }
     void readmeListsEveryKey() {
         QFETCH(QString, key);
-        QEXPECT_FAIL("Desktop Keys Offered", "the README does not list this key yet", Abort);
         QVERIFY(ReadmeKeys().contains(key));
     }
 
