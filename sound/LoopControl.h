@@ -35,7 +35,8 @@ public:
     // again. Pressed while it runs, it ends and playback goes on from the loop's end. Replaces an
     // A-B loop or mark. False with nothing changed when nothing is loaded.
     bool LoopLast(double seconds);
-    // mark-a: marks A at the position (again, while only A is marked). mark-b: with A marked,
+    // mark-a: marks A at the position (again, while only A is marked; a loop of the last seconds
+    // ends). mark-b: with A marked,
     // marks B at the position and starts the A-B loop (from A; the marks are put in order); false
     // with nothing changed when no A is marked or B would stand where A does. Either, pressed
     // while the A-B loop runs, clears it: the third press.

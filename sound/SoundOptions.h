@@ -16,7 +16,7 @@ struct SoundOptions {
     // Whole percent, 100 to 300, otherwise 100.
     static inline const QString VolumeBoostKey = QStringLiteral("Volume Boost");
     // "both", "left", "right" or "mono", otherwise "both".
-    static inline const QString ChannelKey = QStringLiteral("Channel");
+    static inline const QString ChannelKey = QStringLiteral("Sound Channel");
     // Whole seconds that "loop the last seconds" repeats, 1 to 60, otherwise 5.
     static inline const QString LoopSecondsKey = QStringLiteral("Loop Seconds");
     static constexpr int MinLoopSeconds = 1;
