@@ -7,6 +7,7 @@
 #include "MprisService.h"
 #include "OpenFailureMessage.h"
 #include "SettingsAccess.h"
+#include "frmVideo.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,8 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
                [this](const QString& name) {
                    window_.ShowFileName(name);
                    player_->SetFileName(name);
+                   if (video_)
+                       video_->SetFileName(name);
                },
                [this](const QString& reason) { ReportOpenFailure(reason); },
                [this](const QString& name) { session_.NameOpened(name); },
@@ -65,6 +68,9 @@ void AuralisProgram::ConnectWindow() {
     connect(&window_, &frmMain::TranscriptionSettingsChosen, &session_,
             &TranscriptionSupport::ShowDialog);
     connect(&window_, &frmMain::DesktopKeysChosen, &desktopKeys_, &DesktopKeys::ShowDialog);
+    connect(&window_, &frmMain::VideoChosen, this, [this](bool shown) { ShowVideo(shown, true); });
+    connect(player_.get(), &MediaPlayerControl::VideoChanged, this,
+            [this](bool hasVideo) { ShowVideo(hasVideo, false); });
     connect(&window_, &frmMain::ProfileSaved, this, &AuralisProgram::ReadAmounts);
     // Only the typist's choices from here on: not the start-up's own.
     connect(&window_, &frmMain::PlayRateChosen, &session_, &TranscriptionSupport::RateChosen);
@@ -102,6 +108,24 @@ void AuralisProgram::StartMediaControls() {
                      [this](const QString& name) { mod_AuralisAPI::OpenTypedName(name, opening_); }});
     connect(&window_, &frmMain::PlayRateChosen, mpris_.get(), &MprisService::RateChanged);
     mpris_->Start();
+}
+
+void AuralisProgram::ShowVideo(bool shown, bool byTypist) {
+    if (byTypist)
+        SettingsSchema::Batch().Set(SettingsSchema::ShowVideo, shown).Save();
+    else if (shown && !SettingsSchema::Read(SettingsSchema::ShowVideo))
+        return;
+    if (shown && !video_) {
+        video_ = std::make_unique<frmVideo>(*player_);
+        video_->SetFileName(player_->FileName());
+        connect(video_.get(), &frmVideo::Closed, this, [this] {
+            SettingsSchema::Batch().Set(SettingsSchema::ShowVideo, false).Save();
+            window_.SetVideoChecked(false);
+        });
+    }
+    if (video_)
+        video_->setVisible(shown);
+    window_.SetVideoChecked(shown);
 }
 
 void AuralisProgram::ReportOpenFailure(const QString& reason) {

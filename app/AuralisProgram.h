@@ -16,6 +16,7 @@
 
 class MediaPlayerControl;
 class MprisService;
+class frmVideo;
 
 // What the program is made of, built once by main(): the window, the player it shows, the action
 // table and every source that runs its actions (the X11 key hook, the pedal, the desktop's keys,
@@ -66,6 +67,9 @@ private:
     // on their own slots by their codes, every other key as a combination with its action in
     // chosenKeys_.
     void SetHookKeys();
+    // The video window, made when first needed; shown, and kept as the setting, when the typist
+    // asks (byTypist), else only while the setting allows.
+    void ShowVideo(bool shown, bool byTypist);
 
     qint32 FastForwardSeconds_ = 0;
     qint32 RewindSeconds_ = 0;
@@ -79,6 +83,8 @@ private:
     QHash<QKeyCombination, QString> chosenKeys_;
     PedalSupport pedal_;
     DesktopKeys desktopKeys_;
+    // Made the first time a picture is to be shown, so that start-up never loads OpenGL.
+    std::unique_ptr<frmVideo> video_;
     // The parts above keep only its address while they are built.
     frmMain window_;
     mod_AuralisAPI::OpeningContext opening_;

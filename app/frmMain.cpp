@@ -184,6 +184,9 @@ void frmMain::BuildMenus() {
         ShowWaveform(shown);
         SettingsSchema::Batch().Set(SettingsSchema::ShowWaveform, shown).Save();
     });
+    mnuShowVideo_ = AddItem(features, "mnuShowVideo", tr("Show &Video..."));
+    mnuShowVideo_->setCheckable(true);
+    connect(mnuShowVideo_, &QAction::triggered, this, &frmMain::VideoChosen);
     connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
             &QAction::triggered, this, &frmMain::DesktopKeysChosen);
 
@@ -240,6 +243,10 @@ QString frmMain::PlayRateText() const {
 
 void frmMain::SetPlayRateText(const QString& text) {
     cmbPlayRate_->setCurrentText(text);
+}
+
+void frmMain::SetVideoChecked(bool shown) {
+    mnuShowVideo_->setChecked(shown);
 }
 
 void frmMain::ComeForward() {

@@ -57,6 +57,8 @@ public:
     void ComeForward();
     // The recent names between the File menu's first line and Exit, with a line of their own.
     void SetRecentNames(const QStringList& names);
+    // Features > Show Video... is checked while the video window is shown.
+    void SetVideoChecked(bool shown);
 
 Q_SIGNALS:
     // A menu item of the action table was chosen.
@@ -70,6 +72,8 @@ Q_SIGNALS:
     void FootPedalChosen();
     void TranscriptionSettingsChosen();
     void DesktopKeysChosen();
+    // Features > Show Video... was checked (shown) or unchecked.
+    void VideoChosen(bool shown);
     // The Typist Profile dialog stored new amounts.
     void ProfileSaved();
     // The typist or a step chose another rate in the list.
@@ -99,6 +103,7 @@ private:
     QMenu* mnuFile_ = nullptr;
     QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;
+    QAction* mnuShowVideo_ = nullptr;
     WaveformView* waveform_ = nullptr;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;

@@ -15,6 +15,7 @@ public:
     int volume = 100;
     QString audioFilters;
     int playState = Stopped;
+    bool hasVideo = false;
     QStringList commands;
 
     QString FileName() const override { return fileName; }
@@ -46,5 +47,12 @@ public:
     void Pause() override { commands << QStringLiteral("Pause"); }
     void ShowDialog(int which) override {
         commands << QStringLiteral("ShowDialog ") + QString::number(which);
+    }
+    bool HasVideo() const override { return hasVideo; }
+    // A plain widget named "FakeVideoView" stands for the picture.
+    QWidget* CreateVideoView(QWidget* parent) override {
+        auto* view = new QWidget(parent);
+        view->setObjectName(QStringLiteral("FakeVideoView"));
+        return view;
     }
 };

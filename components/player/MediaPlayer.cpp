@@ -5,6 +5,7 @@
 #include "MediaPlayerInternals.h"
 #include "MpvLibrary.h"
 #include "MpvNames.h"
+#include "MpvVideoView.h"
 #include "ReadableFile.h"
 
 #include <QFileInfo>
@@ -21,7 +22,40 @@ using namespace MediaPlayerInternals;
 namespace {
 
 // Identifiers of the observed properties.
-enum class Observed : quint64 { TimePos = 1, Duration, Pause, EofReached, Speed, CurrentAo };
+enum class Observed : quint64 {
+    TimePos = 1,
+    Duration,
+    Pause,
+    EofReached,
+    Speed,
+    CurrentAo,
+    TrackList
+};
+
+// Whether a track list (libmpv's node) holds a moving picture: a video track that is no album
+// cover.
+bool HoldsVideo(const mpv_node& list) {
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return false;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& track = list.u.list->values[i];
+        if (track.format != MPV_FORMAT_NODE_MAP)
+            continue;
+        bool video = false;
+        bool cover = false;
+        for (int k = 0; k < track.u.list->num; ++k) {
+            const char* key = track.u.list->keys[k];
+            const mpv_node& value = track.u.list->values[k];
+            if (qstrcmp(key, "type") == 0 && value.format == MPV_FORMAT_STRING)
+                video = qstrcmp(value.u.string, "video") == 0;
+            else if (qstrcmp(key, "albumart") == 0 && value.format == MPV_FORMAT_FLAG)
+                cover = value.u.flag != 0;
+        }
+        if (video && !cover)
+            return true;
+    }
+    return false;
+}
 
 void Observe(mpv_handle* engine, Observed id, const char* property, mpv_format format) {
     MpvApi::mpv_observe_property(engine, static_cast<quint64>(id), property, format);
@@ -83,6 +117,8 @@ void MediaPlayer::LoadEngine() {
 MediaPlayer::~MediaPlayer() {
     // libmpv calls the wakeup callback under its own lock, so once it is cleared no call is
     // running or will run; posted drains die with this object.
+    if (m_videoView)
+        m_videoView->Release();
     if (m_engine)
         MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
 }
@@ -98,7 +134,7 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
     // The engine opens the named media and nothing else: no configuration files, scripts,
     // web-video hook, automatic profiles, key bindings or terminal. lavf alone demuxes, so a
     // text playlist under a media name fails instead of playing what it lists. Paused and idle
-    // on load, kept open at the end; no video.
+    // on load, kept open at the end; no picture decoded until a view asks for one.
     QList<QPair<QByteArray, QByteArray>> options{
         {Option::Config, Value::No},
         {Option::LoadScripts, Value::No},
@@ -116,7 +152,7 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
         {Option::KeepOpen, Value::Yes},
         {Option::Pause, Value::Yes},
         {Option::Vid, Value::No},
-        {Option::Vo, Value::Null},
+        {Option::Vo, Value::Libmpv},
         {Option::HrSeek, Value::Yes},
         {Option::AudioPitchCorrection, Value::Yes},
         {Option::NetworkTimeout, Value::NetworkTimeoutSeconds},
@@ -152,6 +188,7 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
     Observe(m_engine.get(), Observed::EofReached, Property::EofReached, MPV_FORMAT_FLAG);
     Observe(m_engine.get(), Observed::Speed, Property::Speed, MPV_FORMAT_DOUBLE);
     Observe(m_engine.get(), Observed::CurrentAo, Property::CurrentAo, MPV_FORMAT_STRING);
+    Observe(m_engine.get(), Observed::TrackList, Property::TrackList, MPV_FORMAT_NODE);
     MpvApi::mpv_set_wakeup_callback(m_engine.get(), &MediaPlayer::WakeUp, this);
     if (m_startRate)
         SetNumber(Property::Speed, *m_startRate);
@@ -300,6 +337,15 @@ void MediaPlayer::HandlePropertyChange(const mpv_event& event) {
                          ? QString::fromUtf8(*static_cast<char* const*>(property.data))
                          : QString());
         return;
+    case Observed::TrackList: {
+        const bool hasVideo =
+            property.format == MPV_FORMAT_NODE && HoldsVideo(*static_cast<mpv_node*>(property.data));
+        if (hasVideo != m_hasVideo) {
+            m_hasVideo = hasVideo;
+            Q_EMIT VideoChanged(hasVideo);
+        }
+        return;
+    }
     }
 }
 

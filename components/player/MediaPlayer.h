@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class MpvVideoView;
 class PlayerOptionsDialog;
 class QLabel;
 class QSlider;
@@ -60,8 +61,8 @@ public:
 
     // Creates the display at once and the engine once libmpv has loaded in the background (names,
     // rates and Play() given before then take effect at that point): no user configuration,
-    // scripts, web-video hook, input bindings, terminal or video; idle, paused on load; the
-    // volume and audio output from the settings store. Call on the GUI thread once QApplication
+    // scripts, web-video hook, input bindings or terminal; no picture until CreateVideoView; idle,
+    // paused on load; the volume and audio output from the settings store. Call on the GUI thread once QApplication
     // exists: creating the engine sets the C library's
     // numeric locale to "C", without which libmpv refuses to start. engineOptions are further
     // libmpv options (name, value) set after those defaults and the stored settings, so they win
@@ -122,6 +123,9 @@ public:
     double Rate() const;
     // The full text of the status line; the line itself may show it shortened.
     QString StatusText() const;
+
+    bool HasVideo() const override;
+    QWidget* CreateVideoView(QWidget* parent) override;
 
     QSize sizeHint() const override;
 
@@ -248,6 +252,10 @@ private:
 
     // The full text of the status line.
     QString m_status;
+
+    bool m_hasVideo = false;
+    // Released before the engine ends.
+    QPointer<MpvVideoView> m_videoView;
 
     QSlider* sldPosition = nullptr;
     QLabel* lblElapsed = nullptr;

@@ -50,6 +50,14 @@ public:
     // With OptionsDialog shows the player's options dialog; other values do nothing.
     virtual void ShowDialog(int which) = 0;
 
+    // Whether the loaded media has a picture to show: a video track that is not a still picture
+    // (an album's cover). VideoChanged tells when that changes.
+    virtual bool HasVideo() const = 0;
+    // A view of the picture, made as a child of parent and owned by it; the picture is decoded
+    // while the view exists. Nothing when the player cannot show one now (its engine is not
+    // running).
+    virtual QWidget* CreateVideoView(QWidget* parent) = 0;
+
 Q_SIGNALS:
     // The named file or address cannot be opened or played.
     void Error();
@@ -61,4 +69,6 @@ Q_SIGNALS:
     // 16 bytes each: the duration, and the position after a seek, before and after.
     void DurationChanged(double oldDuration, double newDuration);
     void PositionChanged(double oldPosition, double newPosition);
+    // HasVideo() has changed.
+    void VideoChanged(bool hasVideo);
 };

@@ -17,6 +17,11 @@ decltype(&::mpv_command_async) mpv_command_async = nullptr;
 decltype(&::mpv_set_property_async) mpv_set_property_async = nullptr;
 decltype(&::mpv_get_property_async) mpv_get_property_async = nullptr;
 decltype(&::mpv_error_string) mpv_error_string = nullptr;
+decltype(&::mpv_render_context_create) mpv_render_context_create = nullptr;
+decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback =
+    nullptr;
+decltype(&::mpv_render_context_render) mpv_render_context_render = nullptr;
+decltype(&::mpv_render_context_free) mpv_render_context_free = nullptr;
 } // namespace MpvApi
 
 namespace MpvLibrary {
@@ -49,7 +54,12 @@ QString LoadOnce() {
                           Resolve(library, "mpv_command_async", MpvApi::mpv_command_async) &&
                           Resolve(library, "mpv_set_property_async", MpvApi::mpv_set_property_async) &&
                           Resolve(library, "mpv_get_property_async", MpvApi::mpv_get_property_async) &&
-                          Resolve(library, "mpv_error_string", MpvApi::mpv_error_string);
+                          Resolve(library, "mpv_error_string", MpvApi::mpv_error_string) &&
+                          Resolve(library, "mpv_render_context_create", MpvApi::mpv_render_context_create) &&
+                          Resolve(library, "mpv_render_context_set_update_callback",
+                                  MpvApi::mpv_render_context_set_update_callback) &&
+                          Resolve(library, "mpv_render_context_render", MpvApi::mpv_render_context_render) &&
+                          Resolve(library, "mpv_render_context_free", MpvApi::mpv_render_context_free);
     if (!complete)
         return QString::fromLocal8Bit(dlerror());
     return {};

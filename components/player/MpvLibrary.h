@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <QString>
 #include <functional>
@@ -34,4 +35,8 @@ extern decltype(&::mpv_command_async) mpv_command_async;
 extern decltype(&::mpv_set_property_async) mpv_set_property_async;
 extern decltype(&::mpv_get_property_async) mpv_get_property_async;
 extern decltype(&::mpv_error_string) mpv_error_string;
+extern decltype(&::mpv_render_context_create) mpv_render_context_create;
+extern decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback;
+extern decltype(&::mpv_render_context_render) mpv_render_context_render;
+extern decltype(&::mpv_render_context_free) mpv_render_context_free;
 } // namespace MpvApi

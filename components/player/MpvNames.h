@@ -44,6 +44,7 @@ inline constexpr char Ao[] = "ao";
 inline constexpr char AudioDevice[] = "audio-device";
 inline constexpr char AudioDeviceList[] = "audio-device-list";
 inline constexpr char AudioFilters[] = "af";
+inline constexpr char TrackList[] = "track-list";
 } // namespace Property
 
 // Keys of one entry of "audio-device-list".
@@ -68,6 +69,8 @@ inline constexpr char No[] = "no";
 inline constexpr char Null[] = "null";
 inline constexpr char Auto[] = "auto";
 inline constexpr char Lavf[] = "lavf";
+// The video output of libmpv's render API: the picture goes to a view of ours.
+inline constexpr char Libmpv[] = "libmpv";
 inline constexpr char NetworkTimeoutSeconds[] = "15";
 // An empty "ao" list lets libmpv try its outputs in its own order.
 inline constexpr char AnyAo[] = "";

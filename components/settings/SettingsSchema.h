@@ -124,6 +124,12 @@ inline constexpr ListedKey LastRate{u"Last Rate", u"", u""};
 // The waveform under the player is shown.
 inline constexpr SwitchKey ShowWaveform{u"Show Waveform", true};
 
+// The video window: shown when a file with a picture is loaded; where and how big it was last
+// (Qt's saved geometry in base64; garbage leaves the default place); kept over other windows.
+inline constexpr SwitchKey ShowVideo{u"Show Video", true};
+inline constexpr TextKey VideoWindow{u"Video Window", u""};
+inline constexpr SwitchKey VideoOnTop{u"Video Always on Top", false};
+
 // The typist was once asked about GNOME shortcuts or told where the keys work.
 inline constexpr SwitchKey DesktopKeysOffered{u"Desktop Keys Offered", false};
 
@@ -159,6 +165,9 @@ inline constexpr const Row* AllRows[] = {
     &RememberRate,
     &LastRate,
     &ShowWaveform,
+    &ShowVideo,
+    &VideoWindow,
+    &VideoOnTop,
     &DesktopKeysOffered,
     &KeyPlayPause,
     &KeyPlayPause2,

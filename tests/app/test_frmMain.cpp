@@ -101,6 +101,7 @@ private Q_SLOTS:
                                    "  &Foot Pedal...",
                                    "  &Transcription Settings...",
                                    "  Show &Waveform",
+                                   "  Show &Video...",
                                    "  &Keys on This Desktop...",
                                    "&Help",
                                    "  &Contents",
@@ -440,6 +441,41 @@ private Q_SLOTS:
             Item(window, item)->trigger();
         QCOMPARE(window.findChildren<QDialog*>().size(), 5);
         program.reset();
+    }
+
+    // A file with a picture shows the video window, one without hides it; closing it keeps the
+    // next picture away until Features > Show Video... is checked again.
+    void videoWindowFollowsThePicture() {
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        const auto video = [&window] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("frmVideo"))
+                    return top;
+            return static_cast<QWidget*>(nullptr);
+        };
+        QVERIFY(video() == nullptr);
+        QAction* menuItem = Item(window, "mnuShowVideo");
+        player->hasVideo = true;
+        Q_EMIT player->VideoChanged(true);
+        QVERIFY(video() && video()->isVisible());
+        QVERIFY(video()->findChild<QWidget*>(QStringLiteral("FakeVideoView")));
+        QVERIFY(menuItem->isChecked());
+        player->hasVideo = false;
+        Q_EMIT player->VideoChanged(false);
+        QVERIFY(!video()->isVisible());
+        QVERIFY(!menuItem->isChecked());
+
+        player->hasVideo = true;
+        Q_EMIT player->VideoChanged(true);
+        video()->close();
+        QVERIFY(!menuItem->isChecked());
+        Q_EMIT player->VideoChanged(true);
+        QVERIFY(!video()->isVisible());
+        menuItem->trigger();
+        QVERIFY(video()->isVisible());
+        QVERIFY(menuItem->isChecked());
     }
 
     void transcriptionSettingsFromTheMenu() {

@@ -1,0 +1,136 @@
+// The video window over the real player: a generated clip whose picture is one known colour per
+// second is shown, and the window's own pixels are read after seeks.
+#include "MediaPlayer.h"
+#include "support/PcmWave.h"
+#include "frmVideo.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QOpenGLWidget>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+struct Second {
+    const char* name;
+    QColor colour;
+};
+const QList<Second> Seconds{{"red", QColor(255, 0, 0)},
+                            {"lime", QColor(0, 255, 0)},
+                            {"blue", QColor(0, 0, 255)},
+                            {"white", QColor(255, 255, 255)}};
+
+bool Near(const QColor& a, const QColor& b) {
+    constexpr int Tolerance = 40;
+    return qAbs(a.red() - b.red()) < Tolerance && qAbs(a.green() - b.green()) < Tolerance &&
+           qAbs(a.blue() - b.blue()) < Tolerance;
+}
+
+} // namespace
+
+class TestVideoWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString clip_;
+
+    static QList<QPair<QByteArray, QByteArray>> Quiet() {
+        return {{"ao", "null"}, {"ao-null-untimed", "yes"}};
+    }
+
+    // The colour in the middle of the picture as the window shows it now.
+    static QColor Middle(frmVideo& window) {
+        auto* view = window.findChild<QOpenGLWidget*>();
+        if (view == nullptr)
+            return {};
+        const QImage frame = view->grabFramebuffer();
+        return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    }
+
+    static void Load(MediaPlayer& player, const QString& name) {
+        QSignalSpy opened(&player, &MediaPlayerControl::DurationChanged);
+        player.SetFileName(name);
+        QVERIFY(opened.wait(WaitMs));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+        clip_ = dir_.filePath(QStringLiteral("colours.mkv"));
+        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error")};
+        QString chain;
+        for (qsizetype i = 0; i < Seconds.size(); ++i) {
+            arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                      << QStringLiteral("color=c=%1:s=160x90:r=10:d=1")
+                             .arg(QLatin1String(Seconds[i].name));
+            chain += QStringLiteral("[%1:v]").arg(i);
+        }
+        chain += QStringLiteral("concat=n=%1:v=1[v]").arg(Seconds.size());
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=f=440:d=%1").arg(Seconds.size())
+                  << QStringLiteral("-filter_complex") << chain << QStringLiteral("-map")
+                  << QStringLiteral("[v]") << QStringLiteral("-map")
+                  << QStringLiteral("%1:a").arg(Seconds.size()) << QStringLiteral("-c:v")
+                  << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("2")
+                  << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << clip_;
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
+    }
+
+    // Each second's colour after a seek into it, at two rates; closing stops the picture and
+    // showing again brings it back.
+    void showsTheColourOfEachSecond() {
+        MediaPlayer player(nullptr, Quiet());
+        Load(player, clip_);
+        QTRY_VERIFY_WITH_TIMEOUT(player.HasVideo(), WaitMs);
+        frmVideo window(player);
+        window.SetFileName(clip_);
+        QCOMPARE(window.windowTitle(), QStringLiteral("colours.mkv - Video - Auralis 2000"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (double rate : {1.0, 0.6}) {
+            player.SetRate(rate);
+            for (qsizetype i = Seconds.size() - 1; i >= 0; --i) {
+                QSignalSpy seeked(&player, &MediaPlayerControl::PositionChanged);
+                player.SetCurrentPosition(static_cast<double>(i) + 0.5);
+                QVERIFY(seeked.wait(WaitMs));
+                QTRY_VERIFY2_WITH_TIMEOUT(Near(Middle(window), Seconds[i].colour),
+                                          qPrintable(QStringLiteral("%1 at rate %2: %3")
+                                                         .arg(QLatin1String(Seconds[i].name))
+                                                         .arg(rate)
+                                                         .arg(Middle(window).name())),
+                                          WaitMs);
+            }
+        }
+        window.hide();
+        QVERIFY(window.findChild<QOpenGLWidget*>() == nullptr);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(window), Seconds[0].colour), WaitMs);
+    }
+
+    // A file of sound only has no picture: the window says so and draws nothing.
+    void soundOnlyHasNoPicture() {
+        const QString wave = dir_.filePath(QStringLiteral("memo.wav"));
+        QFile file(wave);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        constexpr quint32 Bytes = 8000 * 2 * 2;
+        file.write(PcmWaveHeader(Bytes) + QByteArray(Bytes, '\0'));
+        file.close();
+        MediaPlayer player(nullptr, Quiet());
+        Load(player, wave);
+        QVERIFY(!player.HasVideo());
+        frmVideo window(player);
+        window.show();
+        QVERIFY(window.findChild<QOpenGLWidget*>() == nullptr);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblVideoMessage"))->text(),
+                 QStringLiteral("This file has no picture."));
+    }
+};
+
+QTEST_MAIN(TestVideoWindow)
+#include "test_VideoWindow.moc"

@@ -1,0 +1,157 @@
+#include "frmVideo.h"
+
+#include "MediaPlayerControl.h"
+#include "Redaction.h"
+#include "SettingsAccess.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QUrl>
+
+namespace {
+
+constexpr int DefaultWidth = 640;
+constexpr int DefaultHeight = 360;
+
+} // namespace
+
+frmVideo::frmVideo(MediaPlayerControl& player, QWidget* parent)
+    : QWidget(parent, Qt::Window), player_(player), layout_(new QStackedLayout(this)),
+      message_(new QLabel(this)) {
+    setObjectName(QStringLiteral("frmVideo"));
+    setWindowTitle(tr("Video - Auralis 2000"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setStyleSheet(QStringLiteral("frmVideo { background: black; } QLabel { color: white; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    message_->setObjectName(QStringLiteral("lblVideoMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(message_);
+    resize(DefaultWidth, DefaultHeight);
+    restoreGeometry(QByteArray::fromBase64(
+        SettingsSchema::Read(SettingsSchema::VideoWindow).toLatin1()));
+    SetAlwaysOnTop(SettingsSchema::Read(SettingsSchema::VideoOnTop));
+    connect(&player_, &MediaPlayerControl::VideoChanged, this, [this] {
+        if (isVisible())
+            AttachView();
+    });
+}
+
+frmVideo::~frmVideo() = default;
+
+void frmVideo::SetFileName(const QString& name) {
+    const QString shown = Redaction::WithoutPasswords(name);
+    const QUrl url(shown);
+    const QString file = url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile()
+                             ? url.fileName()
+                             : QFileInfo(url.isLocalFile() ? url.toLocalFile() : shown).fileName();
+    setWindowTitle(file.isEmpty() ? tr("Video - Auralis 2000")
+                                  : tr("%1 - Video - Auralis 2000").arg(file));
+}
+
+void frmVideo::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    AttachView();
+}
+
+void frmVideo::hideEvent(QHideEvent* event) {
+    // Only while shown is the picture decoded.
+    DetachView();
+    if (!isFullScreen())
+        SettingsSchema::Batch()
+            .Set(SettingsSchema::VideoWindow, QString::fromLatin1(saveGeometry().toBase64()))
+            .Save();
+    QWidget::hideEvent(event);
+}
+
+void frmVideo::closeEvent(QCloseEvent* event) {
+    if (isFullScreen())
+        showNormal();
+    QWidget::closeEvent(event);
+    // The program itself only ever hides the window.
+    Q_EMIT Closed();
+}
+
+void frmVideo::keyPressEvent(QKeyEvent* event) {
+    const bool altEnter = event->modifiers() == Qt::AltModifier &&
+                          (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    if (altEnter)
+        ToggleFullScreen();
+    else if (event->key() == Qt::Key_Escape && isFullScreen())
+        showNormal();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void frmVideo::mouseDoubleClickEvent(QMouseEvent* event) {
+    ToggleFullScreen();
+    event->accept();
+}
+
+void frmVideo::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* onTop = menu.addAction(tr("Always on &Top"));
+    onTop->setObjectName(QStringLiteral("mnuVideoOnTop"));
+    onTop->setCheckable(true);
+    onTop->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QAction* fullScreen = menu.addAction(isFullScreen() ? tr("Leave &Full Screen\tEsc")
+                                                        : tr("&Full Screen\tAlt+Enter"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == onTop) {
+        SetAlwaysOnTop(onTop->isChecked());
+        SettingsSchema::Batch().Set(SettingsSchema::VideoOnTop, onTop->isChecked()).Save();
+    } else if (chosen == fullScreen) {
+        ToggleFullScreen();
+    }
+}
+
+void frmVideo::AttachView() {
+    if (!player_.HasVideo()) {
+        DetachView();
+        ShowMessage(player_.FileName().isEmpty() ? tr("No file is loaded.")
+                                                 : tr("This file has no picture."));
+        return;
+    }
+    if (view_ != nullptr)
+        return;
+    view_ = player_.CreateVideoView(this);
+    if (view_ == nullptr) {
+        ShowMessage(tr("The player is not ready to show a picture."));
+        return;
+    }
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout_->addWidget(view_);
+    layout_->setCurrentWidget(view_);
+}
+
+void frmVideo::DetachView() {
+    delete view_;
+    view_ = nullptr;
+}
+
+void frmVideo::ShowMessage(const QString& text) {
+    message_->setText(text);
+    layout_->setCurrentWidget(message_);
+}
+
+void frmVideo::ToggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void frmVideo::SetAlwaysOnTop(bool onTop) {
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing the flags hides a shown window.
+    if (shown)
+        show();
+}

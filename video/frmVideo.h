@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class MediaPlayerControl;
+class QLabel;
+class QStackedLayout;
+
+// The picture of the loaded file, in a window of its own beside the main window: titled after the
+// file, any size (the picture keeps its shape, with black bars), kept where and how big the typist
+// left it, on top of other windows when they choose so (its context menu). Alt+Enter or a
+// double-click toggles full screen, Esc leaves it. Closing it only hides the picture; the sound
+// plays on. The picture is decoded only while the window is shown. Lives on the GUI thread.
+class frmVideo : public QWidget {
+    Q_OBJECT
+
+public:
+    // player must outlive the window.
+    explicit frmVideo(MediaPlayerControl& player, QWidget* parent = nullptr);
+    ~frmVideo() override;
+
+    // The loaded file's name as the title shows it (without any password).
+    void SetFileName(const QString& name);
+
+Q_SIGNALS:
+    // The typist closed the window.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void AttachView();
+    void DetachView();
+    void ShowMessage(const QString& text);
+    void ToggleFullScreen();
+    void SetAlwaysOnTop(bool onTop);
+
+    MediaPlayerControl& player_;
+    QStackedLayout* layout_;
+    QLabel* message_;
+    QWidget* view_ = nullptr;
+};
