@@ -16,6 +16,10 @@ const QString PathField = QStringLiteral("path");
 const QString SizeField = QStringLiteral("size");
 const QString ModifiedField = QStringLiteral("modified");
 const QString PositionField = QStringLiteral("position");
+const QString MarksField = QStringLiteral("dictations");
+const QString DoneField = QStringLiteral("done");
+const QString UrgentField = QStringLiteral("urgent");
+const QString NoteField = QStringLiteral("note");
 
 // A name's bytes with "%" and every byte outside printable ASCII written as %XX, so that a name
 // that is not UTF-8 survives JSON, which holds only Unicode texts.
@@ -43,6 +47,26 @@ std::optional<qint64> Whole(const QJsonValue& value) {
     return static_cast<qint64>(number);
 }
 
+// The key an entry names; nothing when it names none.
+std::optional<FileKey> KeyOf(const QJsonObject& entry) {
+    const std::optional<QString> path = Unescaped(entry.value(PathField));
+    const std::optional<qint64> size = Whole(entry.value(SizeField));
+    const std::optional<qint64> modified = Whole(entry.value(ModifiedField));
+    if (!path || !size || !modified)
+        return std::nullopt;
+    return FileKey{*path, *size, *modified};
+}
+
+QString OneLine(const QString& note) {
+    QString line = note.left(SessionState::MaxNoteLength);
+    for (QChar& character : line)
+        if (character.category() == QChar::Other_Control ||
+            character.category() == QChar::Separator_Line ||
+            character.category() == QChar::Separator_Paragraph)
+            character = QLatin1Char(' ');
+    return line;
+}
+
 } // namespace
 
 std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
@@ -56,13 +80,19 @@ std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
     SessionState state;
     for (const QJsonValue& value : root.value(PositionsField).toArray()) {
         const QJsonObject entry = value.toObject();
-        const std::optional<QString> path = Unescaped(entry.value(PathField));
-        const std::optional<qint64> size = Whole(entry.value(SizeField));
-        const std::optional<qint64> modified = Whole(entry.value(ModifiedField));
+        const std::optional<FileKey> key = KeyOf(entry);
         const double position = entry.value(PositionField).toDouble(-1);
-        if (path && size && modified && position >= 0 && std::isfinite(position) &&
+        if (key && position >= 0 && std::isfinite(position) &&
             state.positions_.size() < MaxPositions)
-            state.positions_.append({{*path, *size, *modified}, position});
+            state.positions_.append({*key, position});
+    }
+    for (const QJsonValue& value : root.value(MarksField).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const std::optional<FileKey> key = KeyOf(entry);
+        const DictationMark mark{entry.value(DoneField).toBool(), entry.value(UrgentField).toBool(),
+                                 OneLine(entry.value(NoteField).toString())};
+        if (key && !mark.IsPlain() && state.marks_.size() < MaxMarks)
+            state.marks_.append({*key, mark});
     }
     for (const QJsonValue& value : root.value(RecentField).toArray())
         if (const std::optional<QString> name = Unescaped(value);
@@ -82,11 +112,20 @@ QByteArray SessionState::ToJson() const {
                                      {SizeField, kept.key.size},
                                      {ModifiedField, kept.key.modifiedMs},
                                      {PositionField, kept.position}});
+    QJsonArray marks;
+    for (const Marked& marked : marks_)
+        marks.append(QJsonObject{{PathField, Escaped(marked.key.path)},
+                                 {SizeField, marked.key.size},
+                                 {ModifiedField, marked.key.modifiedMs},
+                                 {DoneField, marked.mark.done},
+                                 {UrgentField, marked.mark.urgent},
+                                 {NoteField, marked.mark.note}});
     QJsonArray recent;
     for (const QString& name : recent_)
         recent.append(Escaped(name));
     return QJsonDocument(QJsonObject{{VersionField, Version},
                                      {PositionsField, positions},
+                                     {MarksField, marks},
                                      {RecentField, recent}})
         .toJson(QJsonDocument::Indented);
 }
@@ -103,6 +142,22 @@ void SessionState::KeepPosition(const FileKey& key, double position) {
     positions_.prepend({key, position});
     if (positions_.size() > MaxPositions)
         positions_.resize(MaxPositions);
+}
+
+DictationMark SessionState::MarkOf(const FileKey& key) const {
+    for (const Marked& marked : marks_)
+        if (marked.key == key)
+            return marked.mark;
+    return {};
+}
+
+void SessionState::KeepMark(const FileKey& key, const DictationMark& mark) {
+    marks_.removeIf([&key](const Marked& marked) { return marked.key.path == key.path; });
+    if (mark.IsPlain())
+        return;
+    marks_.prepend({key, {mark.done, mark.urgent, OneLine(mark.note)}});
+    if (marks_.size() > MaxMarks)
+        marks_.resize(MaxMarks);
 }
 
 void SessionState::AddRecent(const QString& name) {

@@ -7,8 +7,22 @@
 #include <QStringList>
 #include <optional>
 
+// What the typist set for one dictation of the work queue; a plain mark is not kept.
+struct DictationMark {
+    bool done = false;
+    bool urgent = false;
+    // One line, at most SessionState::MaxNoteLength characters.
+    QString note;
+
+    bool IsPlain() const { return !done && !urgent && note.isEmpty(); }
+    friend bool operator==(const DictationMark& a, const DictationMark& b) {
+        return a.done == b.done && a.urgent == b.urgent && a.note == b.note;
+    }
+};
+
 // What the program remembers between runs that is not a setting: where playback of each file
-// stood, and the names opened last. Values only; StateFile reads and writes them.
+// stood, the names opened last, and the marks of the dictation list. Values only; StateFile
+// reads and writes them.
 class SessionState {
 public:
     static constexpr int Version = 1;
@@ -17,9 +31,13 @@ public:
     // Longer names (no file name is; a hand-edited or damaged file may hold anything) are not
     // kept: the File menu shows the recent names.
     static constexpr qsizetype MaxNameLength = 4096;
+    // A folder of dictations holds thousands of files; marks of files long gone go first.
+    static constexpr qsizetype MaxMarks = 5000;
+    static constexpr qsizetype MaxNoteLength = 500;
 
     // The state a file's bytes hold; nothing when they are not a state of this version (garbage,
-    // cut short, another version). Single entries that make no sense, and names longer than
+    // cut short, another version); a state without marks (written before the dictation list)
+    // holds none. Single entries that make no sense, and names longer than
     // MaxNameLength, are left out.
     static std::optional<SessionState> FromJson(const QByteArray& bytes);
     // True when the bytes are a state of a later version than this program's, which it must not
@@ -34,6 +52,13 @@ public:
     // MaxPositions the oldest are dropped.
     void KeepPosition(const FileKey& key, double position);
 
+    // The mark kept for exactly this file; a plain one when none is.
+    DictationMark MarkOf(const FileKey& key) const;
+    // Keeps the mark as the newest, in place of anything kept for the path (a plain mark only
+    // removes that); beyond MaxMarks the oldest are dropped. A note is cut to one line of
+    // MaxNoteLength.
+    void KeepMark(const FileKey& key, const DictationMark& mark);
+
     // Newest first.
     QStringList Recent() const { return recent_; }
     // Puts the name first (once); beyond MaxRecent the oldest are dropped. A name longer than
@@ -46,7 +71,12 @@ private:
         FileKey key;
         double position = 0;
     };
+    struct Marked {
+        FileKey key;
+        DictationMark mark;
+    };
     // Newest first.
     QList<Kept> positions_;
+    QList<Marked> marks_;
     QStringList recent_;
 };

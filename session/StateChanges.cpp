@@ -1,15 +1,19 @@
 #include "StateChanges.h"
 
 void StateChanges::KeepPosition(const FileKey& key, double position) {
-    Add({Change::Kind::Keep, key, position, {}});
+    Add({Change::Kind::Keep, key, position, {}, {}});
+}
+
+void StateChanges::KeepMark(const FileKey& key, const DictationMark& mark) {
+    Add({Change::Kind::Mark, key, 0, {}, mark});
 }
 
 void StateChanges::AddRecent(const QString& name) {
-    Add({Change::Kind::AddRecent, {}, 0, name});
+    Add({Change::Kind::AddRecent, {}, 0, name, {}});
 }
 
 void StateChanges::RemoveRecent(const QString& name) {
-    Add({Change::Kind::RemoveRecent, {}, 0, name});
+    Add({Change::Kind::RemoveRecent, {}, 0, name, {}});
 }
 
 void StateChanges::Append(const StateChanges& later) {
@@ -23,6 +27,9 @@ void StateChanges::ApplyTo(SessionState& state) const {
         case Change::Kind::Keep:
             state.KeepPosition(change.key, change.position);
             break;
+        case Change::Kind::Mark:
+            state.KeepMark(change.key, change.mark);
+            break;
         case Change::Kind::AddRecent:
             state.AddRecent(change.name);
             break;
@@ -33,11 +40,11 @@ void StateChanges::ApplyTo(SessionState& state) const {
 }
 
 // Every jump keeps a position; only the last one for a path matters, so the list stays as long
-// as the number of files opened between two writes.
+// as the number of files opened between two writes. The same for marks.
 void StateChanges::Add(const Change& change) {
-    if (change.kind == Change::Kind::Keep)
+    if (change.kind == Change::Kind::Keep || change.kind == Change::Kind::Mark)
         changes_.removeIf([&change](const Change& earlier) {
-            return earlier.kind == Change::Kind::Keep && earlier.key.path == change.key.path;
+            return earlier.kind == change.kind && earlier.key.path == change.key.path;
         });
     changes_.append(change);
 }

@@ -6,10 +6,11 @@
 
 // Changes made to the state in memory and not yet written, in the order they were made. Written,
 // they are applied to whatever the state file holds at that moment, so that the changes another
-// running copy wrote meanwhile stay. A position kept again for a path replaces the earlier one.
+// running copy wrote meanwhile stay. A position or mark kept again for a path replaces the earlier one.
 class StateChanges {
 public:
     void KeepPosition(const FileKey& key, double position);
+    void KeepMark(const FileKey& key, const DictationMark& mark);
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
 
@@ -20,11 +21,12 @@ public:
 
 private:
     struct Change {
-        enum class Kind { Keep, AddRecent, RemoveRecent };
+        enum class Kind { Keep, Mark, AddRecent, RemoveRecent };
         Kind kind;
         FileKey key;
         double position = 0;
         QString name;
+        DictationMark mark;
     };
     void Add(const Change& change);
 

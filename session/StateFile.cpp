@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "FileNames.h"
 #include "ReadableFile.h"
+#include "RenameNoReplace.h"
 #include "XdgPaths.h"
 
 #include <QCoreApplication>
@@ -66,20 +67,6 @@ public:
 private:
     int descriptor_ = -1;
 };
-
-// Moves from to to unless to exists (as anything); false with errno EEXIST when it does.
-bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the flag (NFS among them): a hard link is refused when the name is
-    // taken, and the lock keeps other copies of the program away meanwhile.
-    if (link(from.constData(), to.constData()) != 0)
-        return false;
-    unlink(from.constData());
-    return true;
-}
 
 } // namespace
 
@@ -158,6 +145,7 @@ QString StateFile::SetAside() const {
     for (int i = 1; i <= MaxSetAside; ++i) {
         const QByteArray aside =
             path + ".bad" + (i == 1 ? QByteArray() : "." + QByteArray::number(i));
+        // The lock keeps other copies of the program away while a hard link stands in.
         if (RenameNoReplace(path, aside))
             return {};
         if (errno != EEXIST)

@@ -38,6 +38,12 @@ void StateStore::KeepPosition(const FileKey& key, double position) {
     Change(change);
 }
 
+void StateStore::KeepMark(const FileKey& key, const DictationMark& mark) {
+    StateChanges change;
+    change.KeepMark(key, mark);
+    Change(change);
+}
+
 void StateStore::AddRecent(const QString& name) {
     StateChanges change;
     change.AddRecent(name);

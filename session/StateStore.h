@@ -35,6 +35,7 @@ public:
     bool HasUnwritten() const { return busy_ || !pending_.IsEmpty(); }
 
     void KeepPosition(const FileKey& key, double position);
+    void KeepMark(const FileKey& key, const DictationMark& mark);
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
 

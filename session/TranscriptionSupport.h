@@ -49,6 +49,8 @@ public:
 
     // The names opened last, newest first, from memory.
     QStringList RecentNames() const;
+    // The kept state, which the dictation list reads its progress from and keeps its marks in.
+    StateStore& Store() { return store_; }
     // Opens one of them through the opening routines. A local file that is gone (or is no regular
     // file) leaves the list and is not opened, so the player keeps what it has; the reason is
     // returned then, empty otherwise.

@@ -329,6 +329,17 @@ QString ReadPieces(const PreadSource& source, const std::vector<Piece>& pieces, 
 
 } // namespace
 
+std::optional<double> DurationWithSndfile(const QString& fileName) {
+    QFile file;
+    if (!ReadableFile::Open(fileName, file).isEmpty())
+        return std::nullopt;
+    PreadSource source(file.handle(), file.size());
+    SF_INFO info;
+    if (!OpenHandle(source, info) || info.samplerate <= 0 || info.frames <= 0)
+        return std::nullopt;
+    return double(info.frames) / info.samplerate;
+}
+
 std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
                                          const Progress& progress, const Partial& partial) {
     waveform = {};

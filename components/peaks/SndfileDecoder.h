@@ -23,4 +23,9 @@ namespace Peaks {
 std::optional<QString> DecodeWithSndfile(const QString& fileName, Waveform& waveform,
                                          const Progress& progress, const Partial& partial);
 
+// The length in seconds of a file libsndfile reads, from its header (MP3: as libsndfile counts
+// its frames); nothing when it cannot be opened, is no regular file, libsndfile does not read it,
+// or it tells no length. Blocks on the disk; safe on any thread.
+std::optional<double> DurationWithSndfile(const QString& fileName);
+
 } // namespace Peaks

@@ -146,6 +146,14 @@ inline constexpr CheckedKey KeyGoToTimestamp{u"Key Go to Timestamp", u"", u""};
 inline constexpr CheckedKey KeyIncreasePlayrate{u"Key Increase Playrate", u"", u""};
 inline constexpr CheckedKey KeyDecreasePlayrate{u"Key Decrease Playrate", u"", u""};
 
+// The dictation list: the folders it watches and the names of a recorder's dictation folders,
+// one a line (DictationSettings reads the lists); the folder dictations marked done move to
+// (none: they stay); the list window's place and size (saveGeometry, Base64).
+inline constexpr TextKey DictationFolders{u"Dictation Folders", u""};
+inline constexpr TextKey RecorderFolders{u"Recorder Folders", u"DICT\nRECORDER\nVOICE"};
+inline constexpr PathKey DictationDoneFolder{u"Dictation Done Folder"};
+inline constexpr TextKey DictationListGeometry{u"Dictation List Geometry", u""};
+
 inline constexpr const Row* AllRows[] = {
     &FastForward,
     &Rewind,
@@ -179,6 +187,10 @@ inline constexpr const Row* AllRows[] = {
     &KeyGoToTimestamp,
     &KeyIncreasePlayrate,
     &KeyDecreasePlayrate,
+    &DictationFolders,
+    &RecorderFolders,
+    &DictationDoneFolder,
+    &DictationListGeometry,
 };
 
 } // namespace SettingsSchema

@@ -1,0 +1,83 @@
+#include "DictationEntry.h"
+
+#include "FileNames.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString DictationEntry::Name() const {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+namespace DictationFiles {
+
+bool IsDictationName(const QString& name) {
+    // What the player opens that a recorder, a phone or a dictation service produces.
+    static const QStringList endings{
+        QStringLiteral("wav"),  QStringLiteral("vox"),  QStringLiteral("mp3"),
+        QStringLiteral("wma"),  QStringLiteral("m4a"),  QStringLiteral("aac"),
+        QStringLiteral("ogg"),  QStringLiteral("oga"),  QStringLiteral("opus"),
+        QStringLiteral("flac"), QStringLiteral("aif"),  QStringLiteral("aifc"),
+        QStringLiteral("aiff"), QStringLiteral("au"),   QStringLiteral("snd"),
+        QStringLiteral("amr"),  QStringLiteral("3gp"),  QStringLiteral("mp2"),
+        QStringLiteral("mpg"),  QStringLiteral("mpeg"), QStringLiteral("mp4"),
+        QStringLiteral("m4v"),  QStringLiteral("mov"),  QStringLiteral("qt"),
+        QStringLiteral("asf"),  QStringLiteral("wm"),   QStringLiteral("wmv"),
+        QStringLiteral("avi"),  QStringLiteral("mkv"),  QStringLiteral("webm")};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && endings.contains(name.mid(dot + 1).toLower());
+}
+
+bool IsConvertedWave(const QString& path) {
+    if (!path.endsWith(QStringLiteral(".wav")))
+        return false;
+    const QString stem = path.chopped(4);
+    for (const QString& ending : {QStringLiteral(".vox"), QStringLiteral(".VOX")})
+        if (access(FileNames::Encode(stem + ending).constData(), F_OK) == 0)
+            return true;
+    return false;
+}
+
+std::optional<DictationEntry> StatEntry(const QString& folder, const QString& path) {
+    struct stat status {};
+    const QByteArray encoded = FileNames::Encode(path);
+    if (stat(encoded.constData(), &status) != 0 && lstat(encoded.constData(), &status) != 0)
+        return std::nullopt;
+    DictationEntry entry;
+    entry.path = path;
+    entry.folder = folder;
+    entry.size = status.st_size;
+    entry.modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    entry.readable = S_ISREG(status.st_mode) && access(encoded.constData(), R_OK) == 0;
+    if (entry.readable)
+        entry.key = FileKey::Of(path);
+    entry.readable = entry.key.has_value();
+    return entry;
+}
+
+QList<DictationEntry> ScanFolder(const QString& folder, QString& error) {
+    QList<DictationEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(
+        opendir(FileNames::Encode(folder).constData()), closedir);
+    if (!directory) {
+        error = qt_error_string(errno);
+        return entries;
+    }
+    error.clear();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    while (const dirent* item = readdir(directory.get())) {
+        const QString name = FileNames::Decode(item->d_name);
+        if (name.startsWith(QLatin1Char('.')) || !IsDictationName(name))
+            continue;
+        if (std::optional<DictationEntry> entry = StatEntry(folder, prefix + name))
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+} // namespace DictationFiles

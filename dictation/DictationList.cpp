@@ -1,0 +1,146 @@
+#include "DictationList.h"
+
+#include "DictationSettings.h"
+#include "FileTransfer.h"
+#include "StateStore.h"
+#include "VVTools.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObject* parent)
+    : QObject(parent), store_(store), model_(store.State()),
+      recorders_(mediaFolder, DictationSettings::RecorderFolderNames()) {
+    filter_.setSourceModel(&model_);
+    order_.setSourceModel(&model_);
+    for (FolderSource* source : {&folders_, &recorders_.Files()}) {
+        connect(source, &FolderSource::Listed, this, &DictationList::Listed);
+        connect(source, &FolderSource::Unlisted, &model_, &DictationModel::Remove);
+        connect(source, &FolderSource::FolderProblem, this, &DictationList::FolderProblem);
+    }
+    connect(&lengths_, &LengthReader::Known, &model_, &DictationModel::SetLength);
+    connect(&store_, &StateStore::Ready, &model_, &DictationModel::StateChanged);
+    connect(&store_, &StateStore::Written, &model_, &DictationModel::StateChanged);
+    recorders_.Rescan();
+    folders_.SetFolders(DictationSettings::Folders());
+}
+
+void DictationList::Listed(const DictationEntry& entry) {
+    if (DictationFiles::IsConvertedWave(entry.path))
+        return model_.Remove(entry.path);
+    if (VVTools::HasVoxEnding(entry.path))
+        model_.Remove(VVTools::WaveNameFor(entry.path));
+    model_.Put(entry);
+    if (entry.key) {
+        if (lengths_.IsKnown(*entry.key))
+            model_.SetLength(*entry.key, lengths_.Cached(*entry.key));
+        else
+            lengths_.Request(*entry.key);
+    }
+}
+
+QString DictationList::AddFolder(const QString& folder) {
+    if (!QDir::isAbsolutePath(folder))
+        return tr("%1 is no folder.").arg(folder);
+    QStringList folders = WatchedFolders();
+    const QString clean = QDir::cleanPath(folder);
+    if (folders.contains(clean))
+        return {};
+    folders.append(clean);
+    if (!DictationSettings::SaveFolders(folders))
+        return tr("The folders cannot be stored: the settings file cannot be written.");
+    folders_.SetFolders(folders);
+    return {};
+}
+
+QString DictationList::RemoveFolder(const QString& folder) {
+    QStringList folders = WatchedFolders();
+    if (folders.removeAll(folder) == 0)
+        return {};
+    if (!DictationSettings::SaveFolders(folders))
+        return tr("The folders cannot be stored: the settings file cannot be written.");
+    folders_.SetFolders(folders);
+    return {};
+}
+
+void DictationList::SetLoaded(const QString& name) {
+    const std::optional<FileKey> key = FileKey::Of(name);
+    model_.SetLoaded(key ? key->path : QString());
+}
+
+void DictationList::KeepMark(const DictationEntry& entry, const DictationMark& mark) {
+    store_.KeepMark(*entry.key, mark);
+    store_.Flush();
+    model_.StateChanged();
+}
+
+QString DictationList::MarkDone(const QString& path) {
+    const std::optional<DictationEntry> entry = model_.EntryOf(path);
+    if (!entry || !entry->key || entry->fromRecorder)
+        return tr("%1 is no dictation of the watched folders that can be read.").arg(path);
+    DictationMark mark = store_.State().MarkOf(*entry->key);
+    mark.done = true;
+    KeepMark(*entry, mark);
+    const QString doneFolder = DictationSettings::DoneFolder();
+    if (doneFolder.isEmpty() || QFileInfo(path).absolutePath() == QDir::cleanPath(doneFolder))
+        return {};
+    const FileTransfer::Result moved = FileTransfer::MoveInto(path, doneFolder);
+    if (!moved.error.isEmpty())
+        return tr("%1 is marked done but stays where it is: %2.").arg(entry->Name(), moved.error);
+    // The mark follows the file to its new path.
+    store_.KeepMark(*entry->key, {});
+    if (const std::optional<FileKey> movedKey = FileKey::Of(moved.path))
+        store_.KeepMark(*movedKey, mark);
+    store_.Flush();
+    folders_.Rescan(entry->folder);
+    const QString wave = VVTools::WaveNameFor(path);
+    if (VVTools::HasVoxEnding(path) && QFileInfo::exists(wave))
+        if (const FileTransfer::Result waveMoved = FileTransfer::MoveInto(wave, doneFolder);
+            !waveMoved.error.isEmpty())
+            return tr("%1 has moved, but its WAVE file stays: %2.").arg(entry->Name(),
+                                                                         waveMoved.error);
+    return {};
+}
+
+void DictationList::SetUrgent(const QString& path, bool urgent) {
+    const std::optional<DictationEntry> entry = model_.EntryOf(path);
+    if (!entry || !entry->key)
+        return;
+    DictationMark mark = store_.State().MarkOf(*entry->key);
+    mark.urgent = urgent;
+    KeepMark(*entry, mark);
+}
+
+void DictationList::SetNote(const QString& path, const QString& note) {
+    const std::optional<DictationEntry> entry = model_.EntryOf(path);
+    if (!entry || !entry->key)
+        return;
+    DictationMark mark = store_.State().MarkOf(*entry->key);
+    mark.note = note;
+    KeepMark(*entry, mark);
+}
+
+QString DictationList::Import(const QString& path) {
+    const std::optional<DictationEntry> entry = model_.EntryOf(path);
+    if (!entry || !entry->fromRecorder || !entry->readable)
+        return tr("%1 is no dictation on a recorder that can be read.").arg(path);
+    const QStringList folders = WatchedFolders();
+    if (folders.isEmpty())
+        return tr("Add a folder to the list first: imported dictations go to the first one.");
+    const FileTransfer::Result copied = FileTransfer::CopyInto(path, folders.front());
+    if (!copied.error.isEmpty())
+        return tr("%1 cannot be imported: %2.").arg(entry->Name(), copied.error);
+    folders_.Rescan(folders.front());
+    return {};
+}
+
+std::optional<QString> DictationList::NextDictation() {
+    order_.sort(filter_.sortColumn(), filter_.sortOrder());
+    const QString loaded = model_.LoadedPath();
+    for (const QString& path : order_.Paths()) {
+        const std::optional<DictationEntry> entry = model_.EntryOf(path);
+        if (path != loaded && entry && entry->readable && !entry->fromRecorder)
+            return path;
+    }
+    return std::nullopt;
+}

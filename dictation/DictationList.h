@@ -1,0 +1,80 @@
+#pragma once
+
+#include "DictationModel.h"
+#include "FolderSource.h"
+#include "LengthReader.h"
+#include "RecorderSource.h"
+
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+class StateStore;
+
+// The typist's work queue: the dictations of the watched folders (the Dictation Folders
+// setting) and of mounted recorders, their lengths as they are read, and what the typist does
+// with them: mark done (moving them to the Done folder when one is set), priority, note, import
+// from a recorder, and which one comes next. Marks are kept in the state store with the resume
+// positions, by recording (real path, size, time). Errors are returned as sentences for the
+// typist. GUI thread.
+class DictationList : public QObject {
+    Q_OBJECT
+
+public:
+    // store must outlive this object. mediaFolder holds the mounted volumes. Reads the folders
+    // at once (a folder scan, no file's contents); lengths follow.
+    explicit DictationList(StateStore& store,
+                           const QString& mediaFolder = RecorderSource::DefaultMediaFolder(),
+                           QObject* parent = nullptr);
+
+    DictationModel& Model() { return model_; }
+    // The rows as the window shows them: filtered and sorted.
+    DictationFilter& Filter() { return filter_; }
+    FolderSource& Folders() { return folders_; }
+    RecorderSource& Recorders() { return recorders_; }
+    LengthReader& Lengths() { return lengths_; }
+
+    QStringList WatchedFolders() const { return folders_.Folders(); }
+    // Adds an absolute folder to the watched ones and stores the list; an error when the
+    // settings cannot be written (nothing changes then).
+    QString AddFolder(const QString& folder);
+    QString RemoveFolder(const QString& folder);
+
+    // The player has loaded this name (as opened; a VOX file's name or its WAVE file's); empty
+    // for none. Its row is marked and counts as started.
+    void SetLoaded(const QString& name);
+    // The listed path of the loaded file; empty when it is not listed.
+    QString LoadedPath() const { return model_.LoadedPath(); }
+
+    // Marks the dictation done and, when a Done folder is set, moves it there (with the WAVE
+    // file converted from it), never over another file. The mark stays when the move fails.
+    QString MarkDone(const QString& path);
+    void SetUrgent(const QString& path, bool urgent);
+    // One line; longer notes are cut (SessionState::MaxNoteLength).
+    void SetNote(const QString& path, const QString& note);
+    // Copies a recorder's dictation into the first watched folder (a file of the same bytes
+    // there counts as imported); the recorder keeps it.
+    QString Import(const QString& path);
+
+    // The first dictation not done in the window's sort order, other than the loaded one; not
+    // on a recorder, and readable. Nothing when there is none.
+    std::optional<QString> NextDictation();
+
+Q_SIGNALS:
+    // A watched folder or a recorder's folder cannot be read (text for the typist), or can
+    // again (text empty).
+    void FolderProblem(const QString& folder, const QString& text);
+
+private:
+    void Listed(const DictationEntry& entry);
+    void KeepMark(const DictationEntry& entry, const DictationMark& mark);
+
+    StateStore& store_;
+    DictationModel model_;
+    DictationFilter filter_;
+    // Not done, in filter_'s order: what comes next whatever the window shows.
+    DictationFilter order_;
+    FolderSource folders_;
+    RecorderSource recorders_;
+    LengthReader lengths_;
+};

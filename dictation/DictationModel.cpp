@@ -1,0 +1,329 @@
+#include "DictationModel.h"
+
+#include "VVTools.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Urgent dictations sort before every normal one, each kind oldest first.
+constexpr qint64 NormalPriorityOffset = qint64(1) << 50;
+
+} // namespace
+
+DictationModel::DictationModel(const SessionState& state, QObject* parent)
+    : QAbstractTableModel(parent), state_(state) {
+}
+
+void DictationModel::Put(const DictationEntry& entry) {
+    if (const int row = RowOf(entry.path); row >= 0) {
+        const bool sameRecording = rows_[row].entry.key == entry.key;
+        rows_[row].entry = entry;
+        if (!sameRecording)
+            rows_[row].length.reset();
+        RowsChanged(row, row);
+        return;
+    }
+    const int row = int(rows_.size());
+    beginInsertRows({}, row, row);
+    rows_.append({entry, std::nullopt});
+    index_.insert(entry.path, row);
+    endInsertRows();
+}
+
+void DictationModel::Remove(const QString& path) {
+    const int row = RowOf(path);
+    if (row < 0)
+        return;
+    beginRemoveRows({}, row, row);
+    rows_.removeAt(row);
+    index_.remove(path);
+    for (auto it = index_.begin(); it != index_.end(); ++it)
+        if (it.value() > row)
+            --it.value();
+    endRemoveRows();
+}
+
+void DictationModel::SetLength(const FileKey& key, std::optional<double> seconds) {
+    for (int row = 0; row < rows_.size(); ++row)
+        if (rows_[row].entry.key == key) {
+            rows_[row].length = seconds;
+            RowsChanged(row, row);
+        }
+}
+
+void DictationModel::SetLoaded(const QString& canonicalPath) {
+    loaded_ = canonicalPath;
+    if (!rows_.isEmpty())
+        RowsChanged(0, int(rows_.size()) - 1);
+}
+
+void DictationModel::StateChanged() {
+    if (!rows_.isEmpty())
+        RowsChanged(0, int(rows_.size()) - 1);
+}
+
+std::optional<DictationEntry> DictationModel::EntryOf(const QString& path) const {
+    const int row = RowOf(path);
+    return row < 0 ? std::nullopt : std::optional(rows_[row].entry);
+}
+
+std::optional<double> DictationModel::LengthOf(const QString& path) const {
+    const int row = RowOf(path);
+    return row < 0 ? std::nullopt : rows_[row].length;
+}
+
+DictationModel::State DictationModel::StateOf(const QString& path) const {
+    const int row = RowOf(path);
+    return row < 0 ? State::Unreadable : StateOf(rows_[row]);
+}
+
+int DictationModel::PercentOf(const QString& path) const {
+    const int row = RowOf(path);
+    return row < 0 ? -1 : PercentOf(rows_[row]);
+}
+
+DictationMark DictationModel::MarkOf(const QString& path) const {
+    const int row = RowOf(path);
+    if (row < 0 || !rows_[row].entry.key)
+        return {};
+    return state_.MarkOf(*rows_[row].entry.key);
+}
+
+QString DictationModel::LoadedPath() const {
+    for (const Row& row : rows_)
+        if (IsLoaded(row))
+            return row.entry.path;
+    return {};
+}
+
+QString DictationModel::StateName(State state) {
+    switch (state) {
+    case State::New:
+        return QStringLiteral("new");
+    case State::Started:
+        return QStringLiteral("started");
+    case State::Done:
+        return QStringLiteral("done");
+    case State::Unreadable:
+        return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+QString DictationModel::StateText(State state) {
+    switch (state) {
+    case State::New:
+        return tr("new");
+    case State::Started:
+        return tr("started");
+    case State::Done:
+        return tr("done");
+    case State::Unreadable:
+        return tr("unreadable");
+    }
+    return {};
+}
+
+QString DictationModel::LengthText(std::optional<double> seconds) {
+    if (!seconds)
+        return {};
+    const qint64 whole = qint64(std::llround(*seconds));
+    const QString minutesAndSeconds = QStringLiteral("%1:%2")
+                                          .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10,
+                                               QLatin1Char('0'))
+                                          .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
+                         : minutesAndSeconds;
+}
+
+int DictationModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int DictationModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DictationModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row& row = rows_[index.row()];
+    const DictationMark mark = row.entry.key ? state_.MarkOf(*row.entry.key) : DictationMark{};
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case Name:
+            return row.entry.Name();
+        case Length:
+            return LengthText(row.length);
+        case Progress: {
+            const int percent = PercentOf(row);
+            return percent < 0 ? QString() : QStringLiteral("%1 %").arg(percent);
+        }
+        case Priority:
+            return mark.urgent ? tr("urgent") : tr("normal");
+        case Received:
+            return QLocale().toString(QDateTime::fromMSecsSinceEpoch(row.entry.modifiedMs),
+                                      QLocale::ShortFormat);
+        case Status:
+            return row.entry.fromRecorder && StateOf(row) != State::Unreadable
+                       ? tr("on recorder")
+                       : StateText(StateOf(row));
+        case Folder:
+            return row.entry.folder;
+        case Note:
+            return mark.note;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return index.column() == Name ? row.entry.path : QVariant();
+    case Qt::FontRole:
+        if (IsLoaded(row)) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case SortRole:
+        return SortValue(row, index.column());
+    case PathRole:
+        return row.entry.path;
+    case StatusRole:
+        return int(StateOf(row));
+    case PercentRole:
+        return PercentOf(row);
+    case LoadedRole:
+        return IsLoaded(row);
+    case RecorderRole:
+        return row.entry.fromRecorder;
+    default:
+        return {};
+    }
+}
+
+QVariant DictationModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Name:
+        return tr("Name");
+    case Length:
+        return tr("Length");
+    case Progress:
+        return tr("Progress");
+    case Priority:
+        return tr("Priority");
+    case Received:
+        return tr("Received");
+    case Status:
+        return tr("Status");
+    case Folder:
+        return tr("Folder");
+    case Note:
+        return tr("Note");
+    default:
+        return {};
+    }
+}
+
+int DictationModel::RowOf(const QString& path) const {
+    return index_.value(path, -1);
+}
+
+bool DictationModel::IsLoaded(const Row& row) const {
+    if (loaded_.isEmpty() || !row.entry.key)
+        return false;
+    const QString& path = row.entry.key->path;
+    return path == loaded_ || (VVTools::HasVoxEnding(path) && VVTools::WaveNameFor(path) == loaded_);
+}
+
+DictationModel::State DictationModel::StateOf(const Row& row) const {
+    if (!row.entry.readable || !row.entry.key)
+        return State::Unreadable;
+    if (state_.MarkOf(*row.entry.key).done)
+        return State::Done;
+    if (IsLoaded(row) || state_.PositionOf(*row.entry.key))
+        return State::Started;
+    return State::New;
+}
+
+int DictationModel::PercentOf(const Row& row) const {
+    const State state = StateOf(row);
+    if (state == State::Done)
+        return 100;
+    if (!row.length || *row.length <= 0 || !row.entry.key)
+        return -1;
+    const double position = state_.PositionOf(*row.entry.key).value_or(0);
+    return std::clamp(int(std::floor(position / *row.length * 100)), 0, 100);
+}
+
+QVariant DictationModel::SortValue(const Row& row, int column) const {
+    switch (column) {
+    case Name:
+        return row.entry.Name();
+    case Length:
+        return row.length.value_or(-1);
+    case Progress:
+        return PercentOf(row);
+    case Priority: {
+        const bool urgent = row.entry.key && state_.MarkOf(*row.entry.key).urgent;
+        return row.entry.modifiedMs + (urgent ? 0 : NormalPriorityOffset);
+    }
+    case Received:
+        return row.entry.modifiedMs;
+    case Status:
+        return int(StateOf(row));
+    case Folder:
+        return row.entry.folder;
+    case Note:
+        return row.entry.key ? state_.MarkOf(*row.entry.key).note : QString();
+    default:
+        return {};
+    }
+}
+
+void DictationModel::RowsChanged(int first, int last) {
+    Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+DictationFilter::DictationFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+    setSortRole(DictationModel::SortRole);
+    setSortLocaleAware(true);
+    setDynamicSortFilter(true);
+    sort(DictationModel::Priority, Qt::AscendingOrder);
+}
+
+void DictationFilter::SetShow(Show show) {
+    show_ = show;
+    invalidateRowsFilter();
+}
+
+QStringList DictationFilter::Paths() const {
+    QStringList paths;
+    for (int row = 0; row < rowCount(); ++row)
+        paths.append(data(index(row, 0), DictationModel::PathRole).toString());
+    return paths;
+}
+
+bool DictationFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    const auto state = DictationModel::State(
+        sourceModel()->index(sourceRow, 0, sourceParent).data(DictationModel::StatusRole).toInt());
+    switch (show_) {
+    case Show::NotDone:
+        return state != DictationModel::State::Done;
+    case Show::All:
+        return true;
+    case Show::New:
+        return state == DictationModel::State::New;
+    case Show::Started:
+        return state == DictationModel::State::Started;
+    case Show::Done:
+        return state == DictationModel::State::Done;
+    }
+    return true;
+}

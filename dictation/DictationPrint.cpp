@@ -1,0 +1,75 @@
+#include "DictationPrint.h"
+
+#include "DictationModel.h"
+#include "DictationSettings.h"
+#include "FileNames.h"
+#include "LengthReader.h"
+#include "SessionState.h"
+
+#include <QtConcurrent>
+
+namespace DictationPrint {
+namespace {
+
+QByteArray Escaped(const QString& path) {
+    QByteArray bytes = FileNames::Encode(path);
+    bytes.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n");
+    return bytes;
+}
+
+void Report(FILE* errors, const QString& text) {
+    std::fprintf(errors, "Auralis2000: %s\n", FileNames::Encode(text).constData());
+}
+
+} // namespace
+
+int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
+    int status = 0;
+    StateFile file(stateFolder);
+    const StateStorage::Result read = file.Read();
+    if (!read.state) {
+        Report(errors, read.error);
+        status = 1;
+    }
+    const SessionState state = read.state.value_or(SessionState());
+    DictationModel model(state);
+    QList<DictationEntry> entries;
+    for (const QString& folder : DictationSettings::Folders()) {
+        QString error;
+        for (const DictationEntry& entry : DictationFiles::ScanFolder(folder, error))
+            if (!DictationFiles::IsConvertedWave(entry.path))
+                entries.append(entry);
+        if (!error.isEmpty()) {
+            Report(errors, QStringLiteral("%1: %2").arg(folder, error));
+            status = 1;
+        }
+    }
+    for (const DictationEntry& entry : entries)
+        model.Put(entry);
+    const QList<std::optional<double>> lengths =
+        QtConcurrent::blockingMapped<QList<std::optional<double>>>(entries, [](const DictationEntry& entry) {
+            return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)
+                             : std::optional<double>();
+        });
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].key)
+            model.SetLength(*entries[i].key, lengths[i]);
+
+    DictationFilter order;
+    order.SetShow(DictationFilter::Show::All);
+    order.setSourceModel(&model);
+    for (const QString& path : order.Paths()) {
+        const std::optional<double> length = model.LengthOf(path);
+        const int percent = model.PercentOf(path);
+        const QByteArray line =
+            Escaped(path) + '\t' + (length ? QByteArray::number(*length, 'f', 1) : QByteArray()) +
+            '\t' + (percent < 0 ? QByteArray() : QByteArray::number(percent)) + '\t' +
+            DictationModel::StateName(model.StateOf(path)).toLatin1() + '\t' +
+            (model.MarkOf(path).urgent ? "urgent" : "normal") + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    }
+    std::fflush(out);
+    return status;
+}
+
+} // namespace DictationPrint

@@ -1,0 +1,124 @@
+#include "FolderSource.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+FolderSource::FolderSource(bool fromRecorder, QObject* parent)
+    : QObject(parent), fromRecorder_(fromRecorder), settleTimer_(new QTimer(this)) {
+    settleTimer_->setInterval(SettleMs);
+    connect(settleTimer_, &QTimer::timeout, this, &FolderSource::CheckSettled);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderSource::Rescan);
+}
+
+void FolderSource::SetFolders(const QStringList& folders) {
+    const QStringList earlier = std::exchange(folders_, folders);
+    for (const QString& folder : earlier)
+        if (!folders_.contains(folder))
+            Forget(folder);
+    for (const QString& folder : folders_)
+        if (!earlier.contains(folder))
+            Rescan(folder);
+}
+
+void FolderSource::Forget(const QString& folder) {
+    watcher_.removePath(folder);
+    if (problems_.remove(folder) > 0)
+        Q_EMIT FolderProblem(folder, {});
+    settling_.removeIf([&folder](const auto& item) { return item.value().folder == folder; });
+    for (auto it = listed_.begin(); it != listed_.end();) {
+        if (it.value().folder != folder) {
+            ++it;
+            continue;
+        }
+        const QString path = it.key();
+        it = listed_.erase(it);
+        Q_EMIT Unlisted(path);
+    }
+}
+
+void FolderSource::Rescan(const QString& folder) {
+    if (!folders_.contains(folder))
+        return;
+    QString error;
+    const QList<DictationEntry> found = DictationFiles::ScanFolder(folder, error);
+    if (!error.isEmpty()) {
+        const QString text = tr("The folder %1 cannot be read (%2).").arg(folder, error);
+        const bool reported = problems_.value(folder) == text;
+        Forget(folder);
+        problems_.insert(folder, text);
+        if (!reported)
+            Q_EMIT FolderProblem(folder, text);
+        ScheduleCheck();
+        return;
+    }
+    if (problems_.remove(folder) > 0)
+        Q_EMIT FolderProblem(folder, {});
+    if (!watcher_.directories().contains(folder))
+        watcher_.addPath(folder);
+    QSet<QString> present;
+    for (DictationEntry entry : found) {
+        entry.fromRecorder = fromRecorder_;
+        present.insert(entry.path);
+        Settle(entry);
+    }
+    const auto gone = [&folder, &present](const DictationEntry& entry) {
+        return entry.folder == folder && !present.contains(entry.path);
+    };
+    settling_.removeIf([&gone](const auto& item) { return gone(item.value()); });
+    for (auto it = listed_.begin(); it != listed_.end();) {
+        if (!gone(it.value())) {
+            ++it;
+            continue;
+        }
+        const QString path = it.key();
+        it = listed_.erase(it);
+        Q_EMIT Unlisted(path);
+    }
+}
+
+// A file found by a scan: listed when it is old enough, otherwise it waits for the next check.
+void FolderSource::Settle(const DictationEntry& entry) {
+    const auto listed = listed_.constFind(entry.path);
+    if (listed != listed_.constEnd() && listed->SameAs(entry)) {
+        settling_.remove(entry.path);
+        return;
+    }
+    // Anything but a readable file never grows into a dictation: it is listed as it is.
+    if (!entry.readable || QDateTime::currentMSecsSinceEpoch() - entry.modifiedMs >= SettleMs) {
+        settling_.remove(entry.path);
+        List(entry);
+        return;
+    }
+    const auto waiting = settling_.constFind(entry.path);
+    if (waiting == settling_.constEnd() || !waiting->SameAs(entry))
+        settling_.insert(entry.path, entry);
+    ScheduleCheck();
+}
+
+void FolderSource::List(const DictationEntry& entry) {
+    listed_.insert(entry.path, entry);
+    Q_EMIT Listed(entry);
+}
+
+void FolderSource::CheckSettled() {
+    for (const QString& folder : problems_.keys())
+        Rescan(folder);
+    const QHash<QString, DictationEntry> waiting = std::exchange(settling_, {});
+    for (const DictationEntry& before : waiting) {
+        std::optional<DictationEntry> now = DictationFiles::StatEntry(before.folder, before.path);
+        if (!now)
+            continue;
+        now->fromRecorder = fromRecorder_;
+        if (now->SameAs(before))
+            List(*now);
+        else
+            settling_.insert(now->path, *now);
+    }
+    if (settling_.isEmpty() && problems_.isEmpty())
+        settleTimer_->stop();
+}
+
+void FolderSource::ScheduleCheck() {
+    if (!settleTimer_->isActive())
+        settleTimer_->start();
+}

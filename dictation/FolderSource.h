@@ -1,0 +1,62 @@
+#pragma once
+
+#include "DictationEntry.h"
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+class QTimer;
+
+// The dictation files of a set of folders, kept up to date as files arrive, change, are renamed
+// and go (inotify through QFileSystemWatcher on the folders). A file is listed only once it has
+// stopped changing: one whose size and time stay the same from one settle check to the next, or
+// whose time of last change lies a settle interval in the past when it is found (files already
+// there at start-up list at once; so do entries that are no readable file). A folder that cannot be read or vanishes is reported and its
+// files unlisted; it is tried again at every settle check until it can be read. GUI thread.
+class FolderSource : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int SettleMs = 2000;
+
+    // fromRecorder marks the entries of this source.
+    explicit FolderSource(bool fromRecorder = false, QObject* parent = nullptr);
+
+    // Watches these folders (paths as FileNames decodes them) in place of the earlier ones:
+    // the files of folders left out are unlisted, those of new folders are listed.
+    void SetFolders(const QStringList& folders);
+    QStringList Folders() const { return folders_; }
+
+    // The settle timer's work, callable by hand: lists the files unchanged since the last check,
+    // and reads again the folders that could not be read.
+    void CheckSettled();
+    // Files seen, not yet listed.
+    int Settling() const { return int(settling_.size()); }
+    // Reads a folder again now, as a change reported in it does.
+    void Rescan(const QString& folder);
+
+Q_SIGNALS:
+    // A settled file is new, or has changed (size, time, whether it can be read).
+    void Listed(const DictationEntry& entry);
+    void Unlisted(const QString& path);
+    // The folder cannot be read (text says why, for the typist), or can again (text empty).
+    void FolderProblem(const QString& folder, const QString& text);
+
+private:
+    void Forget(const QString& folder);
+    void Settle(const DictationEntry& entry);
+    void List(const DictationEntry& entry);
+    void ScheduleCheck();
+
+    bool fromRecorder_;
+    QStringList folders_;
+    QFileSystemWatcher watcher_;
+    QTimer* settleTimer_;
+    // By path.
+    QHash<QString, DictationEntry> listed_;
+    QHash<QString, DictationEntry> settling_;
+    // Folder -> the problem reported for it.
+    QHash<QString, QString> problems_;
+};

@@ -1,0 +1,206 @@
+#include "DictationFixture.h"
+#include "DictationList.h"
+#include "FolderSource.h"
+#include "LengthReader.h"
+#include "RecorderSource.h"
+#include "SettingsAccess.h"
+#include "StateFile.h"
+#include "StateStore.h"
+#include "WithoutFileOverrides.h"
+
+#include <QDir>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/mount.h>
+
+using namespace DictationFixture;
+
+namespace {
+
+QStringList Paths(const QList<QList<QVariant>>& spy) {
+    QStringList paths;
+    for (const QList<QVariant>& call : spy)
+        paths << (call.at(0).canConvert<DictationEntry>()
+                      ? call.at(0).value<DictationEntry>().path
+                      : call.at(0).toString());
+    return paths;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DictationEntry)
+
+class TestDictationSources : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+
+    QString Folder(const QString& name) {
+        const QString path = home_.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+        qRegisterMetaType<DictationEntry>();
+    }
+
+    // Files already there list at once; a new one only once it has stopped growing; removed and
+    // renamed files follow the folder.
+    void folderFollowsItsFiles() {
+        const QString folder = Folder(QStringLiteral("watched"));
+        QVERIFY(WriteOld(folder + "/old.wav", Wave(1)));
+        QVERIFY(WriteOld(folder + "/notes.txt", "not a dictation"));
+        FolderSource source;
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        QSignalSpy unlisted(&source, &FolderSource::Unlisted);
+        source.SetFolders({folder});
+        QCOMPARE(Paths(listed), QStringList{folder + "/old.wav"});
+
+        listed.clear();
+        QVERIFY(WriteBytes(folder + "/new.wav", Wave(0.5)));
+        QTRY_COMPARE(source.Settling(), 1);
+        QVERIFY(WriteBytes(folder + "/new.wav", Wave(1.5)));
+        source.CheckSettled();
+        QCOMPARE(listed.size(), 0);
+        source.CheckSettled();
+        QCOMPARE(Paths(listed), QStringList{folder + "/new.wav"});
+        QCOMPARE(listed.at(0).at(0).value<DictationEntry>().size, Wave(1.5).size());
+
+        QVERIFY(QFile::remove(folder + "/old.wav"));
+        QTRY_COMPARE(Paths(unlisted), QStringList{folder + "/old.wav"});
+        listed.clear();
+        QVERIFY(QFile::rename(folder + "/new.wav", folder + "/renamed.wav"));
+        QTRY_COMPARE(unlisted.size(), 2);
+        QCOMPARE(unlisted.at(1).at(0).toString(), folder + "/new.wav");
+        QTRY_COMPARE(source.Settling(), 1);
+        source.CheckSettled();
+        QCOMPARE(Paths(listed), QStringList{folder + "/renamed.wav"});
+    }
+
+    // What is named like a dictation but is no readable file is listed as unreadable and never
+    // opened; names that are not UTF-8 list and read.
+    void oddFiles_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("length");
+        QTest::newRow("WAVE") << QByteArray("memo.wav") << false << true << 1.5;
+        QTest::newRow("VOX from its size") << QByteArray("memo.vox") << false << true << 3.0;
+        QTest::newRow("not UTF-8") << QByteArray("\xe9t\xe9 \xff.wav") << false << true << 1.5;
+        QTest::newRow("FIFO") << QByteArray("pipe.wav") << true << false << 0.0;
+    }
+    void oddFiles() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, fifo);
+        QFETCH(bool, readable);
+        QFETCH(double, length);
+        const QString folder = Folder(QString::fromLatin1(QTest::currentDataTag()));
+        const QString path = folder + '/' + FileNames::Decode(name);
+        if (fifo)
+            QVERIFY(MakeFifo(path));
+        else
+            QVERIFY(WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11')
+                                                         : Wave(length)));
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
+        StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
+        DictationList list(store, home_.filePath(QStringLiteral("no media")));
+        DictationModel& model = list.Model();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(FileNames::Encode(model.EntryOf(path)->path), FileNames::Encode(folder) + '/' + name);
+        QCOMPARE(model.StateOf(path), readable ? DictationModel::State::New
+                                               : DictationModel::State::Unreadable);
+        if (readable) {
+            QTRY_VERIFY(model.LengthOf(path).has_value());
+            QCOMPARE(*model.LengthOf(path), length);
+        } else {
+            QCOMPARE(list.Lengths().Pending(), 0);
+            QVERIFY(!LengthReader::LengthOf(path, 0).has_value());
+        }
+    }
+
+    // A folder that cannot be read, or vanishes, is reported and its files unlisted; once it
+    // can be read again, they come back.
+    void folderProblems() {
+        const QString folder = Folder(QStringLiteral("troubled"));
+        QVERIFY(WriteOld(folder + "/a.wav", Wave(1)));
+        FolderSource source;
+        QSignalSpy problems(&source, &FolderSource::FolderProblem);
+        QSignalSpy unlisted(&source, &FolderSource::Unlisted);
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        source.SetFolders({folder});
+        QCOMPARE(listed.size(), 1);
+        {
+            WithoutFileOverrides asTheTypist;
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+            source.Rescan(folder);
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY(problems.at(0).at(1).toString().contains(folder));
+        QCOMPARE(Paths(unlisted), QStringList{folder + "/a.wav"});
+        source.CheckSettled();
+        QCOMPARE(problems.size(), 2);
+        QCOMPARE(problems.at(1).at(1).toString(), QString());
+        QCOMPARE(listed.size(), 2);
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_COMPARE(problems.size(), 3);
+        QCOMPARE(unlisted.size(), 2);
+    }
+
+    // 10,000 files list, each once.
+    void manyFiles() {
+        const QString folder = Folder(QStringLiteral("many"));
+        const QByteArray wave = Wave(0.01);
+        for (int i = 0; i < 10000; ++i)
+            QVERIFY(WriteOld(folder + QStringLiteral("/%1.wav").arg(i), wave));
+        FolderSource source;
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        source.SetFolders({folder});
+        QCOMPARE(listed.size(), 10000);
+        const QStringList paths = Paths(listed);
+        QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), 10000);
+    }
+
+    // A recorder's dictation folders (named in any letter case) list as recorder entries when
+    // its volume appears in the media folder or is mounted on a mount point there; other
+    // folders do not.
+    void recorderVolumes() {
+        const QString media = Folder(QStringLiteral("media"));
+        const QString staging = Folder(QStringLiteral("staging"));
+        QVERIFY(QDir().mkpath(staging + "/REC1/Dict"));
+        QVERIFY(QDir().mkpath(staging + "/REC1/MUSIC"));
+        QVERIFY(WriteOld(staging + "/REC1/Dict/a.wav", Wave(1)));
+        QVERIFY(WriteOld(staging + "/REC1/MUSIC/song.mp3", "x"));
+        RecorderSource recorders(media, {QStringLiteral("DICT"), QStringLiteral("VOICE")});
+        QSignalSpy listed(&recorders.Files(), &FolderSource::Listed);
+        QVERIFY(QFile::rename(staging + "/REC1", media + "/REC1"));
+        QTRY_COMPARE(Paths(listed), QStringList{media + "/REC1/Dict/a.wav"});
+        QVERIFY(listed.at(0).at(0).value<DictationEntry>().fromRecorder);
+
+        QVERIFY(QDir().mkpath(staging + "/REC2/VOICE"));
+        QVERIFY(WriteOld(staging + "/REC2/VOICE/b.wav", Wave(1)));
+        QVERIFY(QDir().mkpath(media + "/REC2"));
+        QTest::qWait(0);
+        if (mount(FileNames::Encode(staging + "/REC2").constData(),
+                  FileNames::Encode(media + "/REC2").constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("a volume cannot be mounted here (needs root)");
+        const auto unmount = qScopeGuard(
+            [&] { umount2(FileNames::Encode(media + "/REC2").constData(), MNT_DETACH); });
+        QTRY_COMPARE(listed.size(), 2);
+        QCOMPARE(Paths(listed).at(1), media + "/REC2/VOICE/b.wav");
+    }
+};
+
+QTEST_MAIN(TestDictationSources)
+#include "test_DictationSources.moc"

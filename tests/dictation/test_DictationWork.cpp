@@ -1,0 +1,247 @@
+#include "DictationFixture.h"
+#include "DictationList.h"
+#include "DictationPrint.h"
+#include "SettingsAccess.h"
+#include "StateFile.h"
+#include "StateStore.h"
+#include "frmDictationList.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <sys/mount.h>
+
+using namespace DictationFixture;
+
+class TestDictationWork : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    QString inbox_;
+    QString state_;
+
+    std::unique_ptr<StateStore> Store() {
+        return std::make_unique<StateStore>(std::make_unique<StateFile>(state_));
+    }
+    // A list of the inbox over store, with its state read.
+    std::unique_ptr<DictationList> List(StateStore& store) {
+        if (!store.IsReady())
+            QSignalSpy(&store, &StateStore::Ready).wait();
+        return std::make_unique<DictationList>(store, home_.filePath(QStringLiteral("no media")));
+    }
+    static bool Save(const SettingsSchema::TextKey& key, const QString& value) {
+        return SettingsSchema::Batch().Set(key, value).Save();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+    }
+
+    void init() {
+        const QString run = home_.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                           QString::fromLatin1(QTest::currentDataTag()));
+        inbox_ = run + "/inbox";
+        state_ = run + "/state";
+        QVERIFY(QDir().mkpath(inbox_));
+        QVERIFY(Save(SettingsSchema::DictationFolders, inbox_));
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, QString()).Save());
+    }
+
+    // Mark Done sets the status and moves the file (a VOX file with its WAVE file) into the Done
+    // folder, on the same file system or another, never over a file of the same name.
+    void markDone_data() {
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same file system") << false << false << "memo.wav";
+        QTest::newRow("VOX with its WAVE") << false << false << "memo.vox";
+        QTest::newRow("another file system") << true << false << "memo.vox";
+        QTest::newRow("name taken") << false << true << "memo.wav";
+    }
+    void markDone() {
+        QFETCH(bool, otherFileSystem);
+        QFETCH(bool, nameTaken);
+        QFETCH(QString, name);
+        const QString done = QFileInfo(inbox_).absolutePath() + "/done";
+        QVERIFY(QDir().mkpath(done));
+        if (otherFileSystem && mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs",
+                                     0, nullptr) != 0)
+            QSKIP("tmpfs cannot be mounted here (needs root)");
+        const auto unmount = qScopeGuard([&] {
+            if (otherFileSystem)
+                umount2(FileNames::Encode(done).constData(), MNT_DETACH);
+        });
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, done).Save());
+        const QString path = inbox_ + '/' + name;
+        const QByteArray bytes = name.endsWith(".vox") ? QByteArray(8000, '\x21') : Wave(1);
+        QVERIFY(WriteOld(path, bytes));
+        const bool vox = name.endsWith(".vox");
+        if (vox)
+            QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2)));
+        if (nameTaken)
+            QVERIFY(WriteOld(done + '/' + name, "another recording"));
+
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        QCOMPARE(list->Model().rowCount(), 1);
+        const FileKey key = *FileKey::Of(path);
+        const QString error = list->MarkDone(path);
+        if (nameTaken) {
+            QVERIFY(error.contains(done));
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(QFile(done + '/' + name).size(), qint64(17));
+            QVERIFY(store->State().MarkOf(key).done);
+            QCOMPARE(list->Model().StateOf(path), DictationModel::State::Done);
+            return;
+        }
+        QCOMPARE(error, QString());
+        QVERIFY(!QFile::exists(path));
+        QFile moved(done + '/' + name);
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), bytes);
+        QCOMPARE(QFileInfo(moved).lastModified().toMSecsSinceEpoch(), key.modifiedMs);
+        if (vox)
+            QVERIFY(QFile::exists(done + "/memo.wav"));
+        QVERIFY(QDir(done).entryList(QDir::Hidden | QDir::Files).size() == (vox ? 2 : 1));
+        QVERIFY(store->State().MarkOf(*FileKey::Of(moved.fileName())).done);
+        QTRY_COMPARE(list->Model().rowCount(), 0);
+    }
+
+    // Priority, note and done survive a restart beside the resume positions; a state file of
+    // before the list (no marks) loads, and its positions give the progress.
+    void stateSurvivesRestart() {
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10)));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(4)));
+        const FileKey a = *FileKey::Of(inbox_ + "/a.wav");
+        QVERIFY(QDir().mkpath(state_));
+        QVERIFY(WriteBytes(state_ + "/state.json",
+                           QStringLiteral(R"({"version": 1, "recent": [], "positions": [
+                               {"path": "%1", "size": %2, "modified": %3, "position": 2.5}]})")
+                               .arg(a.path)
+                               .arg(a.size)
+                               .arg(a.modifiedMs)
+                               .toUtf8()));
+        {
+            const std::unique_ptr<StateStore> store = Store();
+            const std::unique_ptr<DictationList> list = List(*store);
+            DictationModel& model = list->Model();
+            QCOMPARE(model.StateOf(inbox_ + "/a.wav"), DictationModel::State::Started);
+            QTRY_COMPARE(model.PercentOf(inbox_ + "/a.wav"), 25);
+            list->SetUrgent(inbox_ + "/b.wav", true);
+            list->SetNote(inbox_ + "/b.wav", "call the author\nfirst");
+            QCOMPARE(list->MarkDone(inbox_ + "/a.wav"), QString());
+        }
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        const DictationMark b = list->Model().MarkOf(inbox_ + "/b.wav");
+        QVERIFY(b.urgent);
+        QCOMPARE(b.note, QStringLiteral("call the author first"));
+        QCOMPARE(list->Model().StateOf(inbox_ + "/a.wav"), DictationModel::State::Done);
+        QCOMPARE(list->Model().PercentOf(inbox_ + "/a.wav"), 100);
+        QCOMPARE(list->Filter().Paths(), QStringList{inbox_ + "/b.wav"});
+    }
+
+    // The next dictation: the first not done in the window's order, past the loaded one.
+    void nextDictation() {
+        QVERIFY(WriteOld(inbox_ + "/old.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/older.wav", Wave(1), 400));
+        QVERIFY(WriteOld(inbox_ + "/urgent.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/fifo.txt", ""));
+        QVERIFY(MakeFifo(inbox_ + "/pipe.wav"));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        list->SetUrgent(inbox_ + "/urgent.wav", true);
+        QCOMPARE(list->NextDictation(), inbox_ + "/urgent.wav");
+        list->SetLoaded(inbox_ + "/urgent.wav");
+        QCOMPARE(list->LoadedPath(), inbox_ + "/urgent.wav");
+        QCOMPARE(list->Model().StateOf(inbox_ + "/urgent.wav"), DictationModel::State::Started);
+        QCOMPARE(list->NextDictation(), inbox_ + "/older.wav");
+        QCOMPARE(list->MarkDone(inbox_ + "/older.wav"), QString());
+        QCOMPARE(list->NextDictation(), inbox_ + "/old.wav");
+        list->Filter().SetShow(DictationFilter::Show::Done);
+        list->Filter().sort(DictationModel::Name, Qt::DescendingOrder);
+        QCOMPARE(list->NextDictation(), inbox_ + "/old.wav");
+        list->SetLoaded(QString());
+        QCOMPARE(list->NextDictation(), inbox_ + "/urgent.wav");
+    }
+
+    // --list on a fixed folder: every dictation, urgent first then the oldest.
+    void printList() {
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10), 500));
+        QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(6000, '\x10'), 400));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1.5), 400));
+        QVERIFY(WriteOld(inbox_ + "/c\tx.wav", Wave(2), 300));
+        QVERIFY(WriteOld(inbox_ + "/d.m4a", "not read here", 200));
+        QVERIFY(MakeFifo(inbox_ + "/e.wav"));
+        {
+            const std::unique_ptr<StateStore> store = Store();
+            QTRY_VERIFY(store->IsReady());
+            store->KeepPosition(*FileKey::Of(inbox_ + "/a.wav"), 3.35);
+            store->KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}});
+            store->KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x"});
+        }
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        QVERIFY(out != nullptr);
+        const int status = DictationPrint::PrintList(out, stderr, state_);
+        std::fclose(out);
+        const QString printed = QString::fromUtf8(text, qsizetype(size));
+        std::free(text);
+        QCOMPARE(status, 0);
+        const QString expected = QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\n"
+                                                "%1/a.wav\t10.0\t33\tstarted\tnormal\n"
+                                                "%1/b.vox\t1.5\t100\tdone\tnormal\n"
+                                                "%1/d.m4a\t\t\tnew\tnormal\n"
+                                                "%1/e.wav\t\t\tunreadable\tnormal\n")
+                                     .arg(inbox_);
+        QCOMPARE(printed, expected);
+    }
+
+    // The window: the rows not done at first, all on request; double-click and Enter ask for
+    // the file; its place and size are kept.
+    void window() {
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 100));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        QCOMPARE(list->MarkDone(inbox_ + "/b.wav"), QString());
+        QRect kept;
+        {
+            frmDictationList form(*list);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            auto* table = form.findChild<QTableView*>(QStringLiteral("tblDictations"));
+            QCOMPARE(table->model()->rowCount(), 1);
+            QSignalSpy open(&form, &frmDictationList::OpenRequested);
+            const QRect cell = table->visualRect(table->model()->index(0, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            table->setFocus();
+            table->setCurrentIndex(table->model()->index(0, 0));
+            QTest::keyClick(table, Qt::Key_Return);
+            QCOMPARE(open.size(), 2);
+            QCOMPARE(open.at(0).at(0).toString(), inbox_ + "/a.wav");
+            QCOMPARE(open.at(1).at(0).toString(), inbox_ + "/a.wav");
+            form.findChild<QComboBox*>(QStringLiteral("cmbShow"))->setCurrentIndex(1);
+            QCOMPARE(table->model()->rowCount(), 2);
+            form.setGeometry(40, 50, 640, 420);
+            kept = form.geometry();
+            form.close();
+        }
+        frmDictationList again(*list);
+        QCOMPARE(again.geometry().size(), kept.size());
+    }
+};
+
+QTEST_MAIN(TestDictationWork)
+#include "test_DictationWork.moc"
