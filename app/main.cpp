@@ -1,5 +1,6 @@
 #include "ActionTable.h"
 #include "AuralisProgram.h"
+#include "DictationPrint.h"
 #include "FileNames.h"
 #include "InstanceServer.h"
 #include "MediaPlayer.h"
@@ -24,8 +25,11 @@ constexpr int HandOverPatienceMs = 5000;
 void PrintHelp() {
     std::fputs("Usage: Auralis2000 [--] [FILE | URL]\n"
                "       Auralis2000 --command COMMAND\n"
+               "       Auralis2000 --list\n"
                "Plays a dictation file or web address; VOX files are converted to WAVE first.\n"
                "When Auralis 2000 runs already, the file goes to it.\n\n"
+               "--list prints the dictation list: path, length in seconds, percent done,\n"
+               "status and priority, tab-separated, one dictation a line.\n\n"
                "--command sends one action to the running Auralis 2000 (bind it to a key of\n"
                "your desktop); COMMAND is one of:\n",
                stdout);
@@ -67,6 +71,8 @@ std::optional<int> HandleOptions(int argc, char* argv[], const QStringList& argu
         PrintHelp();
         return 0;
     }
+    if (arguments.front() == QStringLiteral("--list"))
+        return DictationPrint::PrintList(stdout, stderr);
     if (arguments.front() == QStringLiteral("--version")) {
         std::fputs("Auralis2000 " AURALIS_VERSION "\n", stdout);
         return 0;
