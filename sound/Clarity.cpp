@@ -12,10 +12,15 @@ bool ClaritySwitches::operator==(const ClaritySwitches& other) const {
 
 namespace {
 
+// Every entry takes and gives planar float. libmpv drains and refills (and may seek to refill)
+// where a format changes within the chain; with one format throughout, a switch changes only
+// the entry it concerns.
+const QString Float = QStringLiteral("aformat=sample_fmts=fltp");
+
 // libmpv's list entry "@label:lavfi=[graph]": the label names the entry in libmpv's log, and
 // the brackets keep the graph's own commas, colons and bars out of libmpv's list syntax.
 QString Entry(const char* label, const QString& graph) {
-    return QStringLiteral("@%1:lavfi=[%2]").arg(QLatin1String(label), graph);
+    return QStringLiteral("@%1:lavfi=[%2,%3]").arg(QLatin1String(label), graph, Float);
 }
 
 // Any layout is first made stereo (a mono file's one channel on both sides), so that the pan
@@ -51,7 +56,7 @@ QString BandGraph() {
 namespace Clarity {
 
 QString AudioFilters(const ClaritySwitches& switches) {
-    QStringList entries;
+    QStringList entries{QStringLiteral("@float:lavfi=[%1]").arg(Float)};
     const QString channel = ChannelGraph(switches.channel);
     if (!channel.isEmpty())
         entries << Entry("channel", channel);
@@ -60,10 +65,12 @@ QString AudioFilters(const ClaritySwitches& switches) {
     // Tracking the noise floor: a telephone line's hiss and a room's hum change within a file.
     if (switches.noiseReduction)
         entries << Entry("denoise", QStringLiteral("afftdn=nr=12:nf=-40:tn=1"));
-    // Short frames and a short window (1.1 s each way) follow a conversation's turns; a gain of
-    // at most 10 keeps the pauses' noise from being raised to speech level.
+    // Speech normalisation half-wave by half-wave: it needs no look-ahead (a leveller that
+    // looks seconds ahead makes libmpv refill, and repeat or skip sound, at every switch).
+    // Gains of up to 12.5 raise a quiet speaker within about a second (r is added to the gain
+    // each half-wave); below 2 % of full scale (a pause's noise) nothing is raised.
     if (switches.levelVoices)
-        entries << Entry("level", QStringLiteral("dynaudnorm=f=200:g=11:p=0.9:m=10"));
+        entries << Entry("level", QStringLiteral("speechnorm=e=12.5:r=0.01:t=0.02:l=1"));
     const int boost = std::clamp(switches.boostPercent, ClaritySwitches::MinBoostPercent,
                                  ClaritySwitches::MaxBoostPercent);
     // The limiter's own output levelling is off: it would raise everything to full scale.

@@ -14,7 +14,7 @@ struct ClaritySwitches {
     bool speechBand = false;
     // An FFT denoiser that follows the noise floor as it changes.
     bool noiseReduction = false;
-    // Dynamic normalisation, so that a quiet and a loud speaker come out alike.
+    // Dynamic speech normalisation, so that a quiet and a loud speaker come out alike.
     bool levelVoices = false;
     // Loudness in percent of the recording's own, MinBoostPercent..MaxBoostPercent; above 100 a
     // limiter keeps the peaks from clipping.
@@ -28,10 +28,11 @@ struct ClaritySwitches {
 
 namespace Clarity {
 
-// The switches as libmpv's "af" list: one labelled lavfi entry per switch that is on, in the
-// order channel, band, denoiser, leveller, boost with its limiter; empty when all are off. Each
-// switch's entry is the same text whatever the others are, so that changing one switch rebuilds
-// only its own filter. A boost outside its range counts as the nearest end of it.
+// The switches as libmpv's "af" list: a constant first entry (to planar float, so that no
+// switch changes the chain's format), then one labelled lavfi entry per switch that is on, in
+// the order channel, band, denoiser, leveller, boost with its limiter. Each switch's entry is the
+// same text whatever the others are, so that changing one switch rebuilds only its own filter.
+// A boost outside its range counts as the nearest end of it.
 QString AudioFilters(const ClaritySwitches& switches);
 
 } // namespace Clarity

@@ -4,10 +4,10 @@
 // 1. CPU while playing a 44.1 kHz stereo file at rate 0.60 into the timed null output, with no
 //    clarity filter and with every one on (goal: under 5 % of one core in total).
 // 2. A switch: the engine's time to rebuild the chain while playing (libmpv's own synchronous
-//    call), the audio it holds ahead of the ear (which a switch cannot reach), and, played into a
-//    WAVE file while the switches change as fast as the event loop turns, the longest silence in
-//    the output and the sound lost or added (goal: changed sound within 100 ms, no gap over
-//    20 ms).
+//    call), the audio it holds ahead of the ear (which a switch cannot reach), per switch the
+//    sound skipped or held up in timed playback, and, played into a WAVE file while the switches
+//    change as fast as the event loop turns, the longest silence in the output and the sound lost
+//    or added (goal: changed sound within 100 ms, no gap over 20 ms).
 // 3. Phrase detection on one hour of peaks read from a cached .dat file (goal: under 50 ms).
 
 #include "BenchSupport.h"
@@ -143,6 +143,33 @@ void SwitchContinuity(const QString& dir) {
                 1000.0 * (pcm.Seconds() - Seconds));
 }
 
+// Timed playback into the null output, one switch every half second: how far the position runs
+// ahead of (sound skipped) or behind (sound held up) the clock per switch, against no switches.
+void SwitchDrift(const QString& file, const char* what, const ClaritySwitches& on) {
+    MediaPlayer player(nullptr, {{"ao", "null"}});
+    if (!Load(player, file))
+        return;
+    player.Play();
+    QTest::qWait(1000);
+    constexpr int Switches = 20;
+    const auto drift = [&player](bool switching, const ClaritySwitches& switched) {
+        QElapsedTimer wall;
+        const double start = player.CurrentPosition();
+        wall.start();
+        for (int i = 0; i < Switches; ++i) {
+            if (switching)
+                player.SetAudioFilters(Clarity::AudioFilters(i % 2 ? ClaritySwitches{} : switched));
+            QTest::qWait(500);
+        }
+        return (player.CurrentPosition() - start) - double(wall.nsecsElapsed()) / 1e9;
+    };
+    const double still = drift(false, {});
+    const double moved = drift(true, on);
+    std::printf("switch: %s on and off %d times while playing: %+.1f ms of sound per switch "
+                "(+ skipped, - held up)\n",
+                what, Switches, 1000 * (moved - still) / Switches);
+}
+
 void PhraseDetection(const QString& dir) {
     constexpr qint32 SampleRate = 44100;
     constexpr qint32 Buckets = 3600 * 100;
@@ -207,6 +234,18 @@ int main(int argc, char* argv[]) {
                 "%.2f %% (filters add %.2f points, %.2fx)\n",
                 100 * none, 100 * every, 100 * (every - none), every / none);
     SwitchCost(speech);
+    ClaritySwitches band;
+    band.speechBand = true;
+    ClaritySwitches boost;
+    boost.boostPercent = 200;
+    ClaritySwitches denoise;
+    denoise.noiseReduction = true;
+    ClaritySwitches level;
+    level.levelVoices = true;
+    SwitchDrift(speech, "speech band", band);
+    SwitchDrift(speech, "boost", boost);
+    SwitchDrift(speech, "noise reduction", denoise);
+    SwitchDrift(speech, "level voices", level);
     SwitchContinuity(dir.path());
     PhraseDetection(dir.path());
     return 0;

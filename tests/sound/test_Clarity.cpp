@@ -108,24 +108,27 @@ void TestClarity::audioFilters_data() {
         change(switches);
         return switches;
     };
-    QTest::newRow("all off") << ClaritySwitches{} << "";
+    const QString toFloat = "@float:lavfi=[aformat=sample_fmts=fltp]";
+    QTest::newRow("all off") << ClaritySwitches{} << toFloat;
     QTest::newRow("boost below range: none")
-        << with([](ClaritySwitches& s) { s.boostPercent = 20; }) << "";
+        << with([](ClaritySwitches& s) { s.boostPercent = 20; }) << toFloat;
     QTest::newRow("boost above range: 300%")
         << with([](ClaritySwitches& s) { s.boostPercent = 1000; })
-        << "@boost:lavfi=[volume=3.00,alimiter=limit=0.9:level=0]";
+        << toFloat + ",@boost:lavfi=[volume=3.00,alimiter=limit=0.9:level=0,aformat=sample_fmts=fltp]";
     QTest::newRow("order: channel, band, denoise, level, boost")
         << with([](ClaritySwitches& s) {
                s.speechBand = s.noiseReduction = s.levelVoices = true;
                s.boostPercent = 150;
                s.channel = Channel::Right;
            })
-        << "@channel:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c1|c1=c1],"
-           "@band:lavfi=[highpass=f=100,highpass=f=100,highpass=f=100,lowpass=f=3400,"
-           "lowpass=f=3400,lowpass=f=3400],"
-           "@denoise:lavfi=[afftdn=nr=12:nf=-40:tn=1],"
-           "@level:lavfi=[dynaudnorm=f=200:g=11:p=0.9:m=10],"
-           "@boost:lavfi=[volume=1.50,alimiter=limit=0.9:level=0]";
+        << toFloat +
+               ",@channel:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c1|c1=c1,"
+               "aformat=sample_fmts=fltp],"
+               "@band:lavfi=[highpass=f=100,highpass=f=100,highpass=f=100,lowpass=f=3400,"
+               "lowpass=f=3400,lowpass=f=3400,aformat=sample_fmts=fltp],"
+               "@denoise:lavfi=[afftdn=nr=12:nf=-40:tn=1,aformat=sample_fmts=fltp],"
+               "@level:lavfi=[speechnorm=e=12.5:r=0.01:t=0.02:l=1,aformat=sample_fmts=fltp],"
+               "@boost:lavfi=[volume=1.50,alimiter=limit=0.9:level=0,aformat=sample_fmts=fltp]";
 }
 
 // The text itself matters where libmpv compares entries: an entry that reads the same is kept
