@@ -14,7 +14,6 @@ RecorderSource::RecorderSource(QString mediaFolder, QStringList folderNames, QOb
         auto* notifier = new QSocketNotifier(mounts_.handle(), QSocketNotifier::Exception, this);
         connect(notifier, &QSocketNotifier::activated, this, &RecorderSource::Rescan);
     }
-    Rescan();
 }
 
 QString RecorderSource::DefaultMediaFolder() {

@@ -18,14 +18,14 @@ class RecorderSource : public QObject {
 
 public:
     // mediaFolder: the folder holding the mounted volumes; folderNames: the dictation folders'
-    // names.
+    // names. Nothing is listed before the first Rescan().
     RecorderSource(QString mediaFolder, QStringList folderNames, QObject* parent = nullptr);
 
     // /run/media/$USER where that exists (udisks2's place), otherwise /media/$USER.
     static QString DefaultMediaFolder();
 
     FolderSource& Files() { return files_; }
-    // Looks at the mounted volumes again, as a change in the media folder does.
+    // Looks at the mounted volumes (again), as a change in the media folder does.
     void Rescan();
 
 private:

@@ -184,6 +184,7 @@ private Q_SLOTS:
         QVERIFY(WriteOld(staging + "/REC1/MUSIC/song.mp3", "x"));
         RecorderSource recorders(media, {QStringLiteral("DICT"), QStringLiteral("VOICE")});
         QSignalSpy listed(&recorders.Files(), &FolderSource::Listed);
+        recorders.Rescan();
         QVERIFY(QFile::rename(staging + "/REC1", media + "/REC1"));
         QTRY_COMPARE(Paths(listed), QStringList{media + "/REC1/Dict/a.wav"});
         QVERIFY(listed.at(0).at(0).value<DictationEntry>().fromRecorder);

@@ -116,6 +116,36 @@ private Q_SLOTS:
         QTRY_COMPARE(list->Model().rowCount(), 0);
     }
 
+    // Import copies a recorder's dictation into the first watched folder, whole and with its
+    // time; again, it finds the copy; another file of the name there is kept and the copy
+    // numbered; the recorder keeps its file.
+    void import() {
+        const QString media = QFileInfo(inbox_).absolutePath() + "/media";
+        QVERIFY(QDir().mkpath(media + "/REC/VOICE"));
+        const QString recorded = media + "/REC/VOICE/memo.wav";
+        QVERIFY(WriteOld(recorded, Wave(1)));
+        QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2)));
+        const std::unique_ptr<StateStore> store = Store();
+        if (!store->IsReady())
+            QSignalSpy(store.get(), &StateStore::Ready).wait();
+        DictationList list(*store, media);
+        QVERIFY(list.Model().EntryOf(recorded).has_value());
+        QVERIFY(list.Model().EntryOf(recorded)->fromRecorder);
+        QVERIFY(!list.NextDictation() || *list.NextDictation() != recorded);
+        QCOMPARE(list.Import(recorded), QString());
+        QCOMPARE(list.Import(recorded), QString());
+        QCOMPARE(QDir(inbox_).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"memo (2).wav", "memo.wav"}));
+        QFile copy(inbox_ + "/memo (2).wav");
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), Wave(1));
+        QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(recorded).lastModified());
+        QCOMPARE(QFile(inbox_ + "/memo.wav").size(), Wave(2).size());
+        QVERIFY(QFile::exists(recorded));
+        QVERIFY(list.Model().EntryOf(inbox_ + "/memo (2).wav").has_value());
+        QVERIFY(!list.Import(inbox_ + "/memo.wav").isEmpty());
+    }
+
     // Priority, note and done survive a restart beside the resume positions; a state file of
     // before the list (no marks) loads, and its positions give the progress.
     void stateSurvivesRestart() {
