@@ -12,7 +12,6 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObj
     : QObject(parent), store_(store), model_(store.State()),
       recorders_(mediaFolder, DictationSettings::RecorderFolderNames()) {
     filter_.setSourceModel(&model_);
-    order_.setSourceModel(&model_);
     for (FolderSource* source : {&folders_, &recorders_.Files()}) {
         connect(source, &FolderSource::Listed, this, &DictationList::Listed);
         connect(source, &FolderSource::Unlisted, &model_, &DictationModel::Remove);
@@ -25,18 +24,25 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObj
     folders_.SetFolders(DictationSettings::Folders());
 }
 
-void DictationList::Listed(const DictationEntry& entry) {
-    if (DictationFiles::IsConvertedWave(entry.path))
-        return model_.Remove(entry.path);
-    if (VVTools::HasVoxEnding(entry.path))
-        model_.Remove(VVTools::WaveNameFor(entry.path));
-    model_.Put(entry);
-    if (entry.key) {
-        if (lengths_.IsKnown(*entry.key))
-            model_.SetLength(*entry.key, lengths_.Cached(*entry.key));
-        else
-            lengths_.Request(*entry.key);
+void DictationList::Listed(const QList<DictationEntry>& entries) {
+    QList<DictationEntry> dictations;
+    for (const DictationEntry& entry : entries) {
+        if (DictationFiles::IsConvertedWave(entry.path)) {
+            model_.Remove(entry.path);
+            continue;
+        }
+        if (VVTools::HasVoxEnding(entry.path))
+            model_.Remove(VVTools::WaveNameFor(entry.path));
+        dictations.append(entry);
     }
+    model_.Put(dictations);
+    for (const DictationEntry& entry : dictations)
+        if (entry.key) {
+            if (lengths_.IsKnown(*entry.key))
+                model_.SetLength(*entry.key, lengths_.Cached(*entry.key));
+            else
+                lengths_.Request(*entry.key);
+        }
 }
 
 QString DictationList::AddFolder(const QString& folder) {
@@ -135,9 +141,13 @@ QString DictationList::Import(const QString& path) {
 }
 
 std::optional<QString> DictationList::NextDictation() {
-    order_.sort(filter_.sortColumn(), filter_.sortOrder());
+    // Whatever the window shows, in its order; sorted on demand, so that listing pays for one
+    // sorted view only.
+    DictationFilter order;
+    order.setSourceModel(&model_);
+    order.sort(filter_.sortColumn(), filter_.sortOrder());
     const QString loaded = model_.LoadedPath();
-    for (const QString& path : order_.Paths()) {
+    for (const QString& path : order.Paths()) {
         const std::optional<DictationEntry> entry = model_.EntryOf(path);
         if (path != loaded && entry && entry->readable && !entry->fromRecorder)
             return path;

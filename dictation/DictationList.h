@@ -66,14 +66,12 @@ Q_SIGNALS:
     void FolderProblem(const QString& folder, const QString& text);
 
 private:
-    void Listed(const DictationEntry& entry);
+    void Listed(const QList<DictationEntry>& entries);
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
 
     StateStore& store_;
     DictationModel model_;
     DictationFilter filter_;
-    // Not done, in filter_'s order: what comes next whatever the window shows.
-    DictationFilter order_;
     FolderSource folders_;
     RecorderSource recorders_;
     LengthReader lengths_;

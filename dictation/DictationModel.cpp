@@ -19,19 +19,28 @@ DictationModel::DictationModel(const SessionState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state) {
 }
 
-void DictationModel::Put(const DictationEntry& entry) {
-    if (const int row = RowOf(entry.path); row >= 0) {
+void DictationModel::Put(const QList<DictationEntry>& entries) {
+    QList<DictationEntry> added;
+    for (const DictationEntry& entry : entries) {
+        const int row = RowOf(entry.path);
+        if (row < 0) {
+            added.append(entry);
+            continue;
+        }
         const bool sameRecording = rows_[row].entry.key == entry.key;
         rows_[row].entry = entry;
         if (!sameRecording)
             rows_[row].length.reset();
         RowsChanged(row, row);
-        return;
     }
-    const int row = int(rows_.size());
-    beginInsertRows({}, row, row);
-    rows_.append({entry, std::nullopt});
-    index_.insert(entry.path, row);
+    if (added.isEmpty())
+        return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(added.size()) - 1);
+    for (const DictationEntry& entry : added) {
+        index_.insert(entry.path, int(rows_.size()));
+        rows_.append({entry, std::nullopt});
+    }
     endInsertRows();
 }
 

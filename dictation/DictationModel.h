@@ -33,8 +33,8 @@ public:
     // state must outlive the model; its address is kept (StateStore::State() keeps its own).
     explicit DictationModel(const SessionState& state, QObject* parent = nullptr);
 
-    // Adds the entry, or replaces the one with its path.
-    void Put(const DictationEntry& entry);
+    // Adds the entries, or replaces those with their paths; new rows in one insertion.
+    void Put(const QList<DictationEntry>& entries);
     void Remove(const QString& path);
     // The length read for a recording; a changed file's new recording is another key.
     void SetLength(const FileKey& key, std::optional<double> seconds);

@@ -44,8 +44,7 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
             status = 1;
         }
     }
-    for (const DictationEntry& entry : entries)
-        model.Put(entry);
+    model.Put(entries);
     const QList<std::optional<double>> lengths =
         QtConcurrent::blockingMapped<QList<std::optional<double>>>(entries, [](const DictationEntry& entry) {
             return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)

@@ -56,10 +56,12 @@ void FolderSource::Rescan(const QString& folder) {
     if (!watcher_.directories().contains(folder))
         watcher_.addPath(folder);
     QSet<QString> present;
+    QList<DictationEntry> settled;
     for (DictationEntry entry : found) {
         entry.fromRecorder = fromRecorder_;
         present.insert(entry.path);
-        Settle(entry);
+        if (Settled(entry))
+            settled.append(entry);
     }
     const auto gone = [&folder, &present](const DictationEntry& entry) {
         return entry.folder == folder && !present.contains(entry.path);
@@ -74,46 +76,52 @@ void FolderSource::Rescan(const QString& folder) {
         it = listed_.erase(it);
         Q_EMIT Unlisted(path);
     }
+    List(settled);
 }
 
 // A file found by a scan: listed when it is old enough, otherwise it waits for the next check.
-void FolderSource::Settle(const DictationEntry& entry) {
+bool FolderSource::Settled(const DictationEntry& entry) {
     const auto listed = listed_.constFind(entry.path);
     if (listed != listed_.constEnd() && listed->SameAs(entry)) {
         settling_.remove(entry.path);
-        return;
+        return false;
     }
     // Anything but a readable file never grows into a dictation: it is listed as it is.
     if (!entry.readable || QDateTime::currentMSecsSinceEpoch() - entry.modifiedMs >= SettleMs) {
         settling_.remove(entry.path);
-        List(entry);
-        return;
+        return true;
     }
     const auto waiting = settling_.constFind(entry.path);
     if (waiting == settling_.constEnd() || !waiting->SameAs(entry))
         settling_.insert(entry.path, entry);
     ScheduleCheck();
+    return false;
 }
 
-void FolderSource::List(const DictationEntry& entry) {
-    listed_.insert(entry.path, entry);
-    Q_EMIT Listed(entry);
+void FolderSource::List(const QList<DictationEntry>& entries) {
+    if (entries.isEmpty())
+        return;
+    for (const DictationEntry& entry : entries)
+        listed_.insert(entry.path, entry);
+    Q_EMIT Listed(entries);
 }
 
 void FolderSource::CheckSettled() {
     for (const QString& folder : problems_.keys())
         Rescan(folder);
     const QHash<QString, DictationEntry> waiting = std::exchange(settling_, {});
+    QList<DictationEntry> settled;
     for (const DictationEntry& before : waiting) {
         std::optional<DictationEntry> now = DictationFiles::StatEntry(before.folder, before.path);
         if (!now)
             continue;
         now->fromRecorder = fromRecorder_;
         if (now->SameAs(before))
-            List(*now);
+            settled.append(*now);
         else
             settling_.insert(now->path, *now);
     }
+    List(settled);
     if (settling_.isEmpty() && problems_.isEmpty())
         settleTimer_->stop();
 }

@@ -38,16 +38,18 @@ public:
     void Rescan(const QString& folder);
 
 Q_SIGNALS:
-    // A settled file is new, or has changed (size, time, whether it can be read).
-    void Listed(const DictationEntry& entry);
+    // Settled files that are new, or have changed (size, time, whether they can be read): a
+    // scan's or a check's at once.
+    void Listed(const QList<DictationEntry>& entries);
     void Unlisted(const QString& path);
     // The folder cannot be read (text says why, for the typist), or can again (text empty).
     void FolderProblem(const QString& folder, const QString& text);
 
 private:
     void Forget(const QString& folder);
-    void Settle(const DictationEntry& entry);
-    void List(const DictationEntry& entry);
+    // Whether a file found now is to be listed now.
+    bool Settled(const DictationEntry& entry);
+    void List(const QList<DictationEntry>& entries);
     void ScheduleCheck();
 
     bool fromRecorder_;

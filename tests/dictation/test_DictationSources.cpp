@@ -19,20 +19,28 @@
 
 using namespace DictationFixture;
 
+Q_DECLARE_METATYPE(DictationEntry)
+
 namespace {
 
+// The paths a spy on Listed or Unlisted heard of, in order.
 QStringList Paths(const QList<QList<QVariant>>& spy) {
     QStringList paths;
-    for (const QList<QVariant>& call : spy)
-        paths << (call.at(0).canConvert<DictationEntry>()
-                      ? call.at(0).value<DictationEntry>().path
-                      : call.at(0).toString());
+    for (const QList<QVariant>& call : spy) {
+        if (call.at(0).typeId() == QMetaType::QString)
+            paths << call.at(0).toString();
+        else
+            for (const DictationEntry& entry : call.at(0).value<QList<DictationEntry>>())
+                paths << entry.path;
+    }
     return paths;
 }
 
-} // namespace
+DictationEntry First(const QList<QList<QVariant>>& spy) {
+    return spy.at(0).at(0).value<QList<DictationEntry>>().at(0);
+}
 
-Q_DECLARE_METATYPE(DictationEntry)
+} // namespace
 
 class TestDictationSources : public QObject {
     Q_OBJECT
@@ -50,7 +58,7 @@ private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
-        qRegisterMetaType<DictationEntry>();
+        qRegisterMetaType<QList<DictationEntry>>();
     }
 
     // Files already there list at once; a new one only once it has stopped growing; removed and
@@ -73,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), 0);
         source.CheckSettled();
         QCOMPARE(Paths(listed), QStringList{folder + "/new.wav"});
-        QCOMPARE(listed.at(0).at(0).value<DictationEntry>().size, Wave(1.5).size());
+        QCOMPARE(First(listed).size, Wave(1.5).size());
 
         QVERIFY(QFile::remove(folder + "/old.wav"));
         QTRY_COMPARE(Paths(unlisted), QStringList{folder + "/old.wav"});
@@ -167,7 +175,7 @@ private Q_SLOTS:
         FolderSource source;
         QSignalSpy listed(&source, &FolderSource::Listed);
         source.SetFolders({folder});
-        QCOMPARE(listed.size(), 10000);
+        QCOMPARE(Paths(listed).size(), 10000);
         const QStringList paths = Paths(listed);
         QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), 10000);
     }
@@ -187,7 +195,7 @@ private Q_SLOTS:
         recorders.Rescan();
         QVERIFY(QFile::rename(staging + "/REC1", media + "/REC1"));
         QTRY_COMPARE(Paths(listed), QStringList{media + "/REC1/Dict/a.wav"});
-        QVERIFY(listed.at(0).at(0).value<DictationEntry>().fromRecorder);
+        QVERIFY(First(listed).fromRecorder);
 
         QVERIFY(QDir().mkpath(staging + "/REC2/VOICE"));
         QVERIFY(WriteOld(staging + "/REC2/VOICE/b.wav", Wave(1)));
