@@ -17,6 +17,7 @@ constexpr qint64 NormalPriorityOffset = qint64(1) << 50;
 
 DictationModel::DictationModel(const SessionState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state) {
+    StateChanged();
 }
 
 void DictationModel::Put(const QList<DictationEntry>& entries) {
@@ -72,6 +73,17 @@ void DictationModel::SetLoaded(const QString& canonicalPath) {
 }
 
 void DictationModel::StateChanged() {
+    marks_.clear();
+    positions_.clear();
+    // Newest first: a path kept twice counts as its newest.
+    state_.ForEachMark([this](const FileKey& key, const DictationMark& mark) {
+        if (!marks_.contains(key.path))
+            marks_.insert(key.path, {key, mark});
+    });
+    state_.ForEachPosition([this](const FileKey& key, double position) {
+        if (!positions_.contains(key.path))
+            positions_.insert(key.path, {key, position});
+    });
     if (!rows_.isEmpty())
         RowsChanged(0, int(rows_.size()) - 1);
 }
@@ -98,9 +110,7 @@ int DictationModel::PercentOf(const QString& path) const {
 
 DictationMark DictationModel::MarkOf(const QString& path) const {
     const int row = RowOf(path);
-    if (row < 0 || !rows_[row].entry.key)
-        return {};
-    return state_.MarkOf(*rows_[row].entry.key);
+    return row < 0 ? DictationMark() : MarkOf(rows_[row]);
 }
 
 QString DictationModel::LoadedPath() const {
@@ -162,7 +172,7 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const Row& row = rows_[index.row()];
-    const DictationMark mark = row.entry.key ? state_.MarkOf(*row.entry.key) : DictationMark{};
+    const DictationMark mark = MarkOf(row);
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -244,6 +254,23 @@ int DictationModel::RowOf(const QString& path) const {
     return index_.value(path, -1);
 }
 
+DictationMark DictationModel::MarkOf(const Row& row) const {
+    if (!row.entry.key)
+        return {};
+    const auto found = marks_.constFind(row.entry.key->path);
+    return found != marks_.constEnd() && found->first == *row.entry.key ? found->second
+                                                                        : DictationMark();
+}
+
+std::optional<double> DictationModel::PositionOf(const Row& row) const {
+    if (!row.entry.key)
+        return std::nullopt;
+    const auto found = positions_.constFind(row.entry.key->path);
+    if (found == positions_.constEnd() || !(found->first == *row.entry.key))
+        return std::nullopt;
+    return found->second;
+}
+
 bool DictationModel::IsLoaded(const Row& row) const {
     if (loaded_.isEmpty() || !row.entry.key)
         return false;
@@ -254,9 +281,9 @@ bool DictationModel::IsLoaded(const Row& row) const {
 DictationModel::State DictationModel::StateOf(const Row& row) const {
     if (!row.entry.readable || !row.entry.key)
         return State::Unreadable;
-    if (state_.MarkOf(*row.entry.key).done)
+    if (MarkOf(row).done)
         return State::Done;
-    if (IsLoaded(row) || state_.PositionOf(*row.entry.key))
+    if (IsLoaded(row) || PositionOf(row))
         return State::Started;
     return State::New;
 }
@@ -267,7 +294,7 @@ int DictationModel::PercentOf(const Row& row) const {
         return 100;
     if (!row.length || *row.length <= 0 || !row.entry.key)
         return -1;
-    const double position = state_.PositionOf(*row.entry.key).value_or(0);
+    const double position = PositionOf(row).value_or(0);
     return std::clamp(int(std::floor(position / *row.length * 100)), 0, 100);
 }
 
@@ -280,8 +307,7 @@ QVariant DictationModel::SortValue(const Row& row, int column) const {
     case Progress:
         return PercentOf(row);
     case Priority: {
-        const bool urgent = row.entry.key && state_.MarkOf(*row.entry.key).urgent;
-        return row.entry.modifiedMs + (urgent ? 0 : NormalPriorityOffset);
+        return row.entry.modifiedMs + (MarkOf(row).urgent ? 0 : NormalPriorityOffset);
     }
     case Received:
         return row.entry.modifiedMs;
@@ -290,7 +316,7 @@ QVariant DictationModel::SortValue(const Row& row, int column) const {
     case Folder:
         return row.entry.folder;
     case Note:
-        return row.entry.key ? state_.MarkOf(*row.entry.key).note : QString();
+        return MarkOf(row).note;
     default:
         return {};
     }

@@ -11,8 +11,9 @@
 
 // The dictation list as a table: a row per listed file, with its length (once read), how far
 // the typist got (the kept position against the length), priority, note and status from the kept
-// state, and whether it is the file the player has loaded. Reads the state it is given whenever
-// told to. GUI thread (or the one thread of a --list run).
+// state, and whether it is the file the player has loaded. Reads the state it is given at the
+// start and whenever told to (StateChanged), into tables by path, so that painting and sorting
+// thousands of rows never search the state. GUI thread (or the one thread of a --list run).
 class DictationModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -72,6 +73,8 @@ private:
         std::optional<double> length;
     };
     int RowOf(const QString& path) const;
+    DictationMark MarkOf(const Row& row) const;
+    std::optional<double> PositionOf(const Row& row) const;
     bool IsLoaded(const Row& row) const;
     State StateOf(const Row& row) const;
     int PercentOf(const Row& row) const;
@@ -79,6 +82,9 @@ private:
     void RowsChanged(int first, int last);
 
     const SessionState& state_;
+    // The state's marks and positions by path, as of the last StateChanged.
+    QHash<QString, QPair<FileKey, DictationMark>> marks_;
+    QHash<QString, QPair<FileKey, double>> positions_;
     QList<Row> rows_;
     QHash<QString, int> index_;
     QString loaded_;

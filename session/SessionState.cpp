@@ -160,6 +160,18 @@ void SessionState::KeepMark(const FileKey& key, const DictationMark& mark) {
         marks_.resize(MaxMarks);
 }
 
+void SessionState::ForEachPosition(
+    const std::function<void(const FileKey&, double)>& visit) const {
+    for (const Kept& kept : positions_)
+        visit(kept.key, kept.position);
+}
+
+void SessionState::ForEachMark(
+    const std::function<void(const FileKey&, const DictationMark&)>& visit) const {
+    for (const Marked& marked : marks_)
+        visit(marked.key, marked.mark);
+}
+
 void SessionState::AddRecent(const QString& name) {
     if (name.size() > MaxNameLength)
         return;

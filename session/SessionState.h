@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // What the typist set for one dictation of the work queue; a plain mark is not kept.
@@ -58,6 +59,10 @@ public:
     // removes that); beyond MaxMarks the oldest are dropped. A note is cut to one line of
     // MaxNoteLength.
     void KeepMark(const FileKey& key, const DictationMark& mark);
+
+    // Every kept position and mark, newest first: for looking up many files at once.
+    void ForEachPosition(const std::function<void(const FileKey&, double)>& visit) const;
+    void ForEachMark(const std::function<void(const FileKey&, const DictationMark&)>& visit) const;
 
     // Newest first.
     QStringList Recent() const { return recent_; }
