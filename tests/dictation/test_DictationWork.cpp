@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -238,7 +239,7 @@ private Q_SLOTS:
     }
 
     // The window: the rows not done at first, all on request; double-click and Enter ask for
-    // the file; its place and size are kept.
+    // the file; priority and note set for the chosen row; its place and size are kept.
     void window() {
         QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 200));
         QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 100));
@@ -262,6 +263,15 @@ private Q_SLOTS:
             QCOMPARE(open.size(), 2);
             QCOMPARE(open.at(0).at(0).toString(), inbox_ + "/a.wav");
             QCOMPARE(open.at(1).at(0).toString(), inbox_ + "/a.wav");
+            auto* priority = form.findChild<QComboBox*>(QStringLiteral("cmbPriority"));
+            QTest::keyClick(priority, Qt::Key_Down);
+            auto* note = form.findChild<QLineEdit*>(QStringLiteral("txtNote"));
+            note->setFocus();
+            QTest::keyClicks(note, "ask about the name");
+            QTest::keyClick(note, Qt::Key_Return);
+            const DictationMark mark = list->Model().MarkOf(inbox_ + "/a.wav");
+            QVERIFY(mark.urgent);
+            QCOMPARE(mark.note, QStringLiteral("ask about the name"));
             form.findChild<QComboBox*>(QStringLiteral("cmbShow"))->setCurrentIndex(1);
             QCOMPARE(table->model()->rowCount(), 2);
             form.setGeometry(40, 50, 640, 420);
