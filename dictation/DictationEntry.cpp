@@ -2,8 +2,6 @@
 
 #include "FileNames.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>

@@ -103,8 +103,8 @@ QString DictationList::MarkDone(const QString& path) {
     if (VVTools::HasVoxEnding(path) && QFileInfo::exists(wave))
         if (const FileTransfer::Result waveMoved = FileTransfer::MoveInto(wave, doneFolder);
             !waveMoved.error.isEmpty())
-            return tr("%1 has moved, but its WAVE file stays: %2.").arg(entry->Name(),
-                                                                         waveMoved.error);
+            return tr("%1 has moved, but its WAVE file stays: %2.")
+                .arg(entry->Name(), waveMoved.error);
     return {};
 }
 

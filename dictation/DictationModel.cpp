@@ -152,10 +152,10 @@ QString DictationModel::LengthText(std::optional<double> seconds) {
     if (!seconds)
         return {};
     const qint64 whole = qint64(std::llround(*seconds));
-    const QString minutesAndSeconds = QStringLiteral("%1:%2")
-                                          .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10,
-                                               QLatin1Char('0'))
-                                          .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2")
+            .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
+            .arg(whole % 60, 2, 10, QLatin1Char('0'));
     return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
                          : minutesAndSeconds;
 }
@@ -275,7 +275,8 @@ bool DictationModel::IsLoaded(const Row& row) const {
     if (loaded_.isEmpty() || !row.entry.key)
         return false;
     const QString& path = row.entry.key->path;
-    return path == loaded_ || (VVTools::HasVoxEnding(path) && VVTools::WaveNameFor(path) == loaded_);
+    return path == loaded_ ||
+           (VVTools::HasVoxEnding(path) && VVTools::WaveNameFor(path) == loaded_);
 }
 
 DictationModel::State DictationModel::StateOf(const Row& row) const {

@@ -46,10 +46,11 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
     }
     model.Put(entries);
     const QList<std::optional<double>> lengths =
-        QtConcurrent::blockingMapped<QList<std::optional<double>>>(entries, [](const DictationEntry& entry) {
-            return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)
-                             : std::optional<double>();
-        });
+        QtConcurrent::blockingMapped<QList<std::optional<double>>>(
+            entries, [](const DictationEntry& entry) {
+                return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)
+                                 : std::optional<double>();
+            });
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (entries[i].key)
             model.SetLength(*entries[i].key, lengths[i]);
@@ -60,11 +61,11 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
     for (const QString& path : order.Paths()) {
         const std::optional<double> length = model.LengthOf(path);
         const int percent = model.PercentOf(path);
-        const QByteArray line =
-            Escaped(path) + '\t' + (length ? QByteArray::number(*length, 'f', 1) : QByteArray()) +
-            '\t' + (percent < 0 ? QByteArray() : QByteArray::number(percent)) + '\t' +
-            DictationModel::StateName(model.StateOf(path)).toLatin1() + '\t' +
-            (model.MarkOf(path).urgent ? "urgent" : "normal") + '\n';
+        const QByteArray line = Escaped(path) + '\t' +
+                                (length ? QByteArray::number(*length, 'f', 1) : QByteArray()) +
+                                '\t' + (percent < 0 ? QByteArray() : QByteArray::number(percent)) +
+                                '\t' + DictationModel::StateName(model.StateOf(path)).toLatin1() +
+                                '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
     }
     std::fflush(out);

@@ -170,6 +170,7 @@ Result CopyInto(const QString& source, const QString& folder) {
             unlink(temporary.constData());
             return {{}, error};
         }
+        // Taken since it was looked at: look at what took it.
         --number;
     }
     if (!temporary.isEmpty())
@@ -199,9 +200,11 @@ Result MoveInto(const QString& source, const QString& folder) {
     if (!RenameNoReplace(temporary, FileNames::Encode(destination))) {
         const int cause = errno;
         unlink(temporary.constData());
-        return cause == EEXIST ? taken()
-                               : Result{{}, Tr("%1 cannot be written (%2)")
-                                                .arg(destination, qt_error_string(cause))};
+        return cause == EEXIST
+                   ? taken()
+                   : Result{
+                         {},
+                         Tr("%1 cannot be written (%2)").arg(destination, qt_error_string(cause))};
     }
     if (!Unchanged(source, stamp)) {
         unlink(FileNames::Encode(destination).constData());

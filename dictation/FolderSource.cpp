@@ -4,10 +4,21 @@
 #include <QTimer>
 
 FolderSource::FolderSource(bool fromRecorder, QObject* parent)
-    : QObject(parent), fromRecorder_(fromRecorder), settleTimer_(new QTimer(this)) {
+    : QObject(parent), fromRecorder_(fromRecorder), settleTimer_(new QTimer(this)),
+      gatherTimer_(new QTimer(this)) {
     settleTimer_->setInterval(SettleMs);
     connect(settleTimer_, &QTimer::timeout, this, &FolderSource::CheckSettled);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderSource::Rescan);
+    gatherTimer_->setInterval(GatherMs);
+    gatherTimer_->setSingleShot(true);
+    connect(gatherTimer_, &QTimer::timeout, this, [this] {
+        for (const QString& folder : std::exchange(changed_, {}))
+            Rescan(folder);
+    });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+        changed_.insert(folder);
+        if (!gatherTimer_->isActive())
+            gatherTimer_->start();
+    });
 }
 
 void FolderSource::SetFolders(const QStringList& folders) {

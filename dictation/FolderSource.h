@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 class QTimer;
@@ -13,13 +14,17 @@ class QTimer;
 // and go (inotify through QFileSystemWatcher on the folders). A file is listed only once it has
 // stopped changing: one whose size and time stay the same from one settle check to the next, or
 // whose time of last change lies a settle interval in the past when it is found (files already
-// there at start-up list at once; so do entries that are no readable file). A folder that cannot be read or vanishes is reported and its
-// files unlisted; it is tried again at every settle check until it can be read. GUI thread.
+// there at start-up list at once; so do entries that are no readable file). A folder that cannot be
+// read or vanishes is reported and its files unlisted; it is tried again at every settle check
+// until it can be read. GUI thread.
 class FolderSource : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int SettleMs = 2000;
+    // Changes reported within this time are read in one scan (a copy of many files reports one
+    // change per file).
+    static constexpr int GatherMs = 100;
 
     // fromRecorder marks the entries of this source.
     explicit FolderSource(bool fromRecorder = false, QObject* parent = nullptr);
@@ -56,6 +61,9 @@ private:
     QStringList folders_;
     QFileSystemWatcher watcher_;
     QTimer* settleTimer_;
+    QTimer* gatherTimer_;
+    // Folders with changes reported, waiting for gatherTimer_.
+    QSet<QString> changed_;
     // By path.
     QHash<QString, DictationEntry> listed_;
     QHash<QString, DictationEntry> settling_;

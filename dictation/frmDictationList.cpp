@@ -134,9 +134,8 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
     connect(cmdRemoveFolder_, &QPushButton::clicked, this, &frmDictationList::RemoveFolder);
     connect(cmdMarkDone_, &QPushButton::clicked, this, &frmDictationList::MarkDone);
     connect(cmdImport_, &QPushButton::clicked, this, &frmDictationList::Import);
-    connect(cmbPriority_, &QComboBox::activated, this, [this](int choice) {
-        list_.SetUrgent(ChosenPath(), choice == 1);
-    });
+    connect(cmbPriority_, &QComboBox::activated, this,
+            [this](int choice) { list_.SetUrgent(ChosenPath(), choice == 1); });
     connect(txtNote_, &QLineEdit::editingFinished, this, [this] {
         if (!ChosenPath().isEmpty() && txtNote_->text() != list_.Model().MarkOf(ChosenPath()).note)
             list_.SetNote(ChosenPath(), txtNote_->text());
@@ -179,7 +178,8 @@ void frmDictationList::ChosenChanged() {
 }
 
 void frmDictationList::AddFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add a Folder of Dictations"));
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Add a Folder of Dictations"));
     if (folder.isEmpty())
         return;
     if (const QString error = list_.AddFolder(folder); !error.isEmpty())

@@ -160,8 +160,7 @@ void SessionState::KeepMark(const FileKey& key, const DictationMark& mark) {
         marks_.resize(MaxMarks);
 }
 
-void SessionState::ForEachPosition(
-    const std::function<void(const FileKey&, double)>& visit) const {
+void SessionState::ForEachPosition(const std::function<void(const FileKey&, double)>& visit) const {
     for (const Kept& kept : positions_)
         visit(kept.key, kept.position);
 }

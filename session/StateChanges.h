@@ -6,7 +6,8 @@
 
 // Changes made to the state in memory and not yet written, in the order they were made. Written,
 // they are applied to whatever the state file holds at that moment, so that the changes another
-// running copy wrote meanwhile stay. A position or mark kept again for a path replaces the earlier one.
+// running copy wrote meanwhile stay. A position or mark kept again for a path replaces the earlier
+// one.
 class StateChanges {
 public:
     void KeepPosition(const FileKey& key, double position);

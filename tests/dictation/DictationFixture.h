@@ -15,8 +15,8 @@
 namespace DictationFixture {
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    const int descriptor = open(FileNames::Encode(path).constData(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int descriptor =
+        open(FileNames::Encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return false;
     const bool written = write(descriptor, bytes.constData(), size_t(bytes.size())) == bytes.size();

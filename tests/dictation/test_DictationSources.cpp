@@ -116,16 +116,17 @@ private Q_SLOTS:
         if (fifo)
             QVERIFY(MakeFifo(path));
         else
-            QVERIFY(WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11')
-                                                         : Wave(length)));
+            QVERIFY(
+                WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11') : Wave(length)));
         QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
         DictationList list(store, home_.filePath(QStringLiteral("no media")));
         DictationModel& model = list.Model();
         QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(FileNames::Encode(model.EntryOf(path)->path), FileNames::Encode(folder) + '/' + name);
-        QCOMPARE(model.StateOf(path), readable ? DictationModel::State::New
-                                               : DictationModel::State::Unreadable);
+        QCOMPARE(FileNames::Encode(model.EntryOf(path)->path),
+                 FileNames::Encode(folder) + '/' + name);
+        QCOMPARE(model.StateOf(path),
+                 readable ? DictationModel::State::New : DictationModel::State::Unreadable);
         if (readable) {
             QTRY_VERIFY(model.LengthOf(path).has_value());
             QCOMPARE(*model.LengthOf(path), length);

@@ -74,8 +74,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString done = QFileInfo(inbox_).absolutePath() + "/done";
         QVERIFY(QDir().mkpath(done));
-        if (otherFileSystem && mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs",
-                                     0, nullptr) != 0)
+        if (otherFileSystem &&
+            mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs", 0, nullptr) != 0)
             QSKIP("tmpfs cannot be mounted here (needs root)");
         const auto unmount = qScopeGuard([&] {
             if (otherFileSystem)
