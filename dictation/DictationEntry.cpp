@@ -3,6 +3,9 @@
 #include "FileNames.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -41,38 +44,60 @@ bool IsConvertedWave(const QString& path) {
     return false;
 }
 
-std::optional<DictationEntry> StatEntry(const QString& folder, const QString& path) {
-    struct stat status {};
+namespace {
+
+// The entry for path in folder. With the folder's canonical path known (a scan), a name that is
+// no symbolic link gets its key from that and the one status call: a folder of thousands of
+// files lists without resolving each path again.
+std::optional<DictationEntry> EntryAt(const QString& folder, const QString& path,
+                                      const QString& realFolder) {
     const QByteArray encoded = FileNames::Encode(path);
-    if (stat(encoded.constData(), &status) != 0 && lstat(encoded.constData(), &status) != 0)
+    struct stat status {};
+    if (lstat(encoded.constData(), &status) != 0)
         return std::nullopt;
+    const bool symbolic = S_ISLNK(status.st_mode);
+    if (symbolic)
+        stat(encoded.constData(), &status);
     DictationEntry entry;
     entry.path = path;
     entry.folder = folder;
     entry.size = status.st_size;
     entry.modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     entry.readable = S_ISREG(status.st_mode) && access(encoded.constData(), R_OK) == 0;
-    if (entry.readable)
+    if (entry.readable && !symbolic && !realFolder.isEmpty())
+        entry.key = FileKey{realFolder + path.mid(path.lastIndexOf(QLatin1Char('/'))), entry.size,
+                            entry.modifiedMs};
+    else if (entry.readable)
         entry.key = FileKey::Of(path);
     entry.readable = entry.key.has_value();
     return entry;
 }
 
+} // namespace
+
+std::optional<DictationEntry> StatEntry(const QString& folder, const QString& path) {
+    return EntryAt(folder, path, {});
+}
+
 QList<DictationEntry> ScanFolder(const QString& folder, QString& error) {
     QList<DictationEntry> entries;
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(
-        opendir(FileNames::Encode(folder).constData()), closedir);
+    const QByteArray encoded = FileNames::Encode(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(encoded.constData()), closedir);
     if (!directory) {
         error = qt_error_string(errno);
         return entries;
     }
     error.clear();
+    char resolved[PATH_MAX];
+    QString realFolder;
+    if (realpath(encoded.constData(), resolved) != nullptr && std::strcmp(resolved, "/") != 0)
+        realFolder = FileNames::Decode(resolved);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     while (const dirent* item = readdir(directory.get())) {
         const QString name = FileNames::Decode(item->d_name);
         if (name.startsWith(QLatin1Char('.')) || !IsDictationName(name))
             continue;
-        if (std::optional<DictationEntry> entry = StatEntry(folder, prefix + name))
+        if (std::optional<DictationEntry> entry = EntryAt(folder, prefix + name, realFolder))
             entries.append(*entry);
     }
     return entries;

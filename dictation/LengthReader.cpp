@@ -14,8 +14,9 @@ constexpr double VoxSampleRate = 8000;
 } // namespace
 
 LengthReader::LengthReader(QObject* parent) : QObject(parent) {
-    // Headers are small: the disk, not the cores, sets the pace, and the player must keep one.
-    pool_.setMaxThreadCount(2);
+    // Headers are small: the disk, not the cores, sets the pace; the other core is left to the
+    // window and the player.
+    pool_.setMaxThreadCount(1);
 }
 
 LengthReader::~LengthReader() {
