@@ -7,6 +7,8 @@
 #include "MprisService.h"
 #include "OpenFailureMessage.h"
 #include "SettingsAccess.h"
+#include "frmGoToTime.h"
+#include "frmSound.h"
 #include "frmVideo.h"
 
 #include <QCoreApplication>
@@ -14,11 +16,18 @@
 AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& commandLine)
     : player_(player),
       peaks_(QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-peaks")),
+      sound_(*player),
       actions_({*player, [this] { return RewindSeconds_; }, [this] { return FastForwardSeconds_; },
                 [this](const QString& direction) { window_.StepPlayRate(direction); },
                 [this](double position) { return session_.TimestampOf(position); },
                 [this](const QString& text) { return session_.PositionOf(text); },
-                [this](const QString& text) { window_.ShowHint(text); }}),
+                [this](const QString& text) { window_.ShowHint(text); },
+                [this](const QString& id) {
+                    if (id == ActionTable::GoToTime)
+                        ShowGoToTime();
+                    else
+                        sound_.Run(id);
+                }}),
       session_(*player, actions_, &window_),
       pedal_(actions_, &window_),
       desktopKeys_(&window_),
@@ -26,6 +35,7 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
       opening_{window_.Cmndlg(),
                [this](const QString& name) {
                    window_.ShowFileName(name);
+                   sound_.SetPeaks({}, {}, 0);
                    player_->SetFileName(name);
                    if (video_)
                        video_->SetFileName(name);
@@ -68,6 +78,12 @@ void AuralisProgram::ConnectWindow() {
     connect(&window_, &frmMain::TranscriptionSettingsChosen, &session_,
             &TranscriptionSupport::ShowDialog);
     connect(&window_, &frmMain::DesktopKeysChosen, &desktopKeys_, &DesktopKeys::ShowDialog);
+    connect(&window_, &frmMain::SoundChosen, this, &AuralisProgram::ShowSoundDialog);
+    connect(&window_, &frmMain::FileDropped, this, &AuralisProgram::OpenDropped);
+    connect(&sound_, &SoundActions::Notice, &window_, &frmMain::ShowHint);
+    connect(&peaks_, &PeaksSource::Ready, &sound_, [this](const WaveformPeaks& peaks) {
+        sound_.SetPeaks(peaks.mins, peaks.maxs, peaks.SecondsPerBucket());
+    });
     connect(&window_, &frmMain::VideoChosen, this, [this](bool shown) { ShowVideo(shown, true); });
     connect(player_.get(), &MediaPlayerControl::VideoChanged, this,
             [this](bool hasVideo) { ShowVideo(hasVideo, false); });
@@ -126,6 +142,35 @@ void AuralisProgram::ShowVideo(bool shown, bool byTypist) {
     if (video_)
         video_->setVisible(shown);
     window_.SetVideoChecked(shown);
+}
+
+void AuralisProgram::ShowSoundDialog() {
+    if (soundDialog_) {
+        soundDialog_->raise();
+        soundDialog_->activateWindow();
+        return;
+    }
+    soundDialog_ = new frmSound(sound_.Options(), &window_);
+    soundDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(soundDialog_, &frmSound::OptionsEdited, &sound_, &SoundActions::SetOptions);
+    connect(&sound_, &SoundActions::OptionsChanged, soundDialog_,
+            [this] { soundDialog_->ShowOptions(sound_.Options()); });
+    soundDialog_->show();
+}
+
+void AuralisProgram::ShowGoToTime() {
+    auto* dialog = new frmGoToTime(&window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (const std::optional<TimeEntry::Target> target = dialog->Target())
+            sound_.GoTo(*target);
+    });
+    dialog->open();
+}
+
+void AuralisProgram::OpenDropped(const QString& name) {
+    opening_.cmndlg.FileName = name;
+    mod_AuralisAPI::OpenSelectedFile(opening_);
 }
 
 void AuralisProgram::ReportOpenFailure(const QString& reason) {

@@ -4,6 +4,7 @@
 #include "DesktopKeys.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
+#include "SoundActions.h"
 #include "TranscriptionSupport.h"
 #include "WinHook.h"
 #include "frmMain.h"
@@ -16,6 +17,7 @@
 
 class MediaPlayerControl;
 class MprisService;
+class frmSound;
 class frmVideo;
 
 // What the program is made of, built once by main(): the window, the player it shows, the action
@@ -70,13 +72,19 @@ private:
     // The video window, made when first needed; shown, and kept as the setting, when the typist
     // asks (byTypist), else only while the setting allows.
     void ShowVideo(bool shown, bool byTypist);
+    // Features > Sound..., one at a time; Go to Time..., a small dialog each time.
+    void ShowSoundDialog();
+    void ShowGoToTime();
+    // A name dropped onto the window, opened as File > Open opens the chosen one.
+    void OpenDropped(const QString& name);
 
     qint32 FastForwardSeconds_ = 0;
     qint32 RewindSeconds_ = 0;
     // First in, last out: the session keeps the loaded file's position from it as it goes.
     std::unique_ptr<MediaPlayerControl> player_;
-    // The waveform's peaks, read by a tool of ours.
+    // The waveform's peaks, read by a tool of ours; the phrases are found in them too.
     PeaksProcess peaks_;
+    SoundActions sound_;
     ActionTable actions_;
     TranscriptionSupport session_;
     WinHook hook_;
@@ -85,6 +93,8 @@ private:
     DesktopKeys desktopKeys_;
     // Made the first time a picture is to be shown, so that start-up never loads OpenGL.
     std::unique_ptr<frmVideo> video_;
+    // Parented to the window, which deletes it should it still be shown at the end.
+    QPointer<frmSound> soundDialog_;
     // The parts above keep only its address while they are built.
     frmMain window_;
     mod_AuralisAPI::OpeningContext opening_;

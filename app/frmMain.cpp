@@ -14,6 +14,9 @@
 #include "frmProfile.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
@@ -58,6 +61,7 @@ frmMain::frmMain(MediaPlayerControl* player, PeaksSource& peaks, QWidget* parent
       MediaPlayer_(player) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitleProgress::DesignCaption);
+    setAcceptDrops(true);
     cmndlg_.DialogTitle = tr("Open Voice Dictation File or URL");
     BuildControls(peaks);
     BuildMenus();
@@ -160,6 +164,7 @@ void frmMain::BuildMenus() {
          ActionTable::CopyTimestamp);
     runs(AddItem(mnuActions_, "mnuGotoTimestamp", tr("Go to &Timestamp")),
          ActionTable::GotoTimestamp);
+    runs(AddItem(mnuActions_, "mnuGoToTime", tr("Go to T&ime...")), ActionTable::GoToTime);
 
     QMenu* features = AddMenu(bar, "mnuFeatures", tr("&Features"));
     runs(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), ActionTable::Slower);
@@ -184,6 +189,8 @@ void frmMain::BuildMenus() {
         ShowWaveform(shown);
         SettingsSchema::Batch().Set(SettingsSchema::ShowWaveform, shown).Save();
     });
+    connect(AddItem(features, "mnuSound", tr("&Sound...")), &QAction::triggered, this,
+            &frmMain::SoundChosen);
     mnuShowVideo_ = AddItem(features, "mnuShowVideo", tr("Show &Video..."));
     mnuShowVideo_->setCheckable(true);
     connect(mnuShowVideo_, &QAction::triggered, this, &frmMain::VideoChosen);
@@ -243,6 +250,25 @@ QString frmMain::PlayRateText() const {
 
 void frmMain::SetPlayRateText(const QString& text) {
     cmbPlayRate_->setCurrentText(text);
+}
+
+QString frmMain::DroppedName(const QMimeData* data) {
+    if (!data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedName(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    if (const QString name = DroppedName(event->mimeData()); !name.isEmpty()) {
+        event->acceptProposedAction();
+        Q_EMIT FileDropped(name);
+    }
 }
 
 void frmMain::SetVideoChecked(bool shown) {

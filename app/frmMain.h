@@ -9,6 +9,7 @@
 class MediaPlayerControl;
 class PeaksSource;
 class QComboBox;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -74,12 +75,21 @@ Q_SIGNALS:
     void DesktopKeysChosen();
     // Features > Show Video... was checked (shown) or unchecked.
     void VideoChosen(bool shown);
+    void SoundChosen();
+    // A file (a local path or a web address) was dropped onto the window.
+    void FileDropped(const QString& name);
     // The Typist Profile dialog stored new amounts.
     void ProfileSaved();
     // The typist or a step chose another rate in the list.
     void PlayRateChosen(const QString& text);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // The one file or address a drag carries; empty when it carries none or several.
+    static QString DroppedName(const QMimeData* data);
     void BuildControls(PeaksSource& peaks);
     void BuildMenus();
     void ConnectPlayer();

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([player] { return player->Duration() > 3599; }, WaitMs))
         return Fail(qPrintable(QStringLiteral("the file did not load: ") + player->StatusText()));
     ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                       {}, {}, {}});
+                       {}, {}, {}, {}});
     PedalSupport support(table, &window);
     support.Start();
     window.show();

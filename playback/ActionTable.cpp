@@ -17,6 +17,8 @@ struct Entry {
     QString id;
     const char* caption;
     bool repeatsWhileHeld;
+    // Run by Context::capability rather than here.
+    bool ofCapability = false;
 };
 
 // One row per action, in the order of Ids(); a new action starts here.
@@ -33,6 +35,32 @@ const std::vector<Entry>& Entries() {
         {ActionTable::Slower, QT_TRANSLATE_NOOP("ActionTable", "Decrease Playrate"), false},
         {ActionTable::CopyTimestamp, QT_TRANSLATE_NOOP("ActionTable", "Copy Timestamp"), false},
         {ActionTable::GotoTimestamp, QT_TRANSLATE_NOOP("ActionTable", "Go to Timestamp"), false},
+        {ActionTable::GoToTime, QT_TRANSLATE_NOOP("ActionTable", "Go to Time"), false, true},
+        {ActionTable::LoopLast, QT_TRANSLATE_NOOP("ActionTable", "Loop the Last Seconds"), false,
+         true},
+        {ActionTable::MarkA, QT_TRANSLATE_NOOP("ActionTable", "Mark Loop Start (A)"), false, true},
+        {ActionTable::MarkB, QT_TRANSLATE_NOOP("ActionTable", "Mark Loop End (B)"), false, true},
+        {ActionTable::LoopOff, QT_TRANSLATE_NOOP("ActionTable", "Loop Off"), false, true},
+        {ActionTable::NextPhrase, QT_TRANSLATE_NOOP("ActionTable", "Next Phrase"), true, true},
+        {ActionTable::PreviousPhrase, QT_TRANSLATE_NOOP("ActionTable", "Previous Phrase"), true,
+         true},
+        {ActionTable::SpeechBand, QT_TRANSLATE_NOOP("ActionTable", "Speech Band On/Off"), false,
+         true},
+        {ActionTable::NoiseReduction, QT_TRANSLATE_NOOP("ActionTable", "Noise Reduction On/Off"),
+         false, true},
+        {ActionTable::LevelVoices, QT_TRANSLATE_NOOP("ActionTable", "Level Voices On/Off"), false,
+         true},
+        {ActionTable::VolumeBoost, QT_TRANSLATE_NOOP("ActionTable", "Next Volume Boost"), false,
+         true},
+        {ActionTable::ChannelBoth, QT_TRANSLATE_NOOP("ActionTable", "Both Channels"), false, true},
+        {ActionTable::ChannelLeft, QT_TRANSLATE_NOOP("ActionTable", "Left Channel Only"), false,
+         true},
+        {ActionTable::ChannelRight, QT_TRANSLATE_NOOP("ActionTable", "Right Channel Only"), false,
+         true},
+        {ActionTable::ChannelMono, QT_TRANSLATE_NOOP("ActionTable", "Channels Mixed to Mono"),
+         false, true},
+        {ActionTable::SkipPauses, QT_TRANSLATE_NOOP("ActionTable", "Skip Pauses On/Off"), false,
+         true},
     };
     return entries;
 }
@@ -98,7 +126,9 @@ bool ActionTable::Run(const QString& id) {
     } else if (id == GotoTimestamp) {
         if (loaded)
             GoToClipboardTimestamp();
-    } else
+    } else if (const Entry* entry = Find(id); entry && entry->ofCapability)
+        context_.capability(id);
+    else
         return false;
     return true;
 }

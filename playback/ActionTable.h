@@ -26,6 +26,23 @@ public:
     static inline const QString Slower = QStringLiteral("slower");
     static inline const QString CopyTimestamp = QStringLiteral("copy-timestamp");
     static inline const QString GotoTimestamp = QStringLiteral("goto-timestamp");
+    // The Sound capability's actions and Go to Time, run through Context::capability.
+    static inline const QString SpeechBand = QStringLiteral("speech-band");
+    static inline const QString NoiseReduction = QStringLiteral("noise-reduction");
+    static inline const QString LevelVoices = QStringLiteral("level-voices");
+    static inline const QString VolumeBoost = QStringLiteral("volume-boost");
+    static inline const QString ChannelBoth = QStringLiteral("channel-both");
+    static inline const QString ChannelLeft = QStringLiteral("channel-left");
+    static inline const QString ChannelRight = QStringLiteral("channel-right");
+    static inline const QString ChannelMono = QStringLiteral("channel-mono");
+    static inline const QString SkipPauses = QStringLiteral("skip-pauses");
+    static inline const QString LoopLast = QStringLiteral("loop-last");
+    static inline const QString MarkA = QStringLiteral("mark-a");
+    static inline const QString MarkB = QStringLiteral("mark-b");
+    static inline const QString LoopOff = QStringLiteral("loop-off");
+    static inline const QString NextPhrase = QStringLiteral("next-phrase");
+    static inline const QString PreviousPhrase = QStringLiteral("previous-phrase");
+    static inline const QString GoToTime = QStringLiteral("goto-time");
 
     // What the actions work on. The amounts are read when an action runs, so a change made in
     // the Typist Profile dialog applies to the next one. stepPlayRate takes the direction texts
@@ -41,6 +58,9 @@ public:
         std::function<std::optional<double>(const QString& text)> positionOf;
         // Tells the typist briefly, without holding up the work, why an action did nothing.
         std::function<void(const QString& text)> notice;
+        // Runs an action that belongs to a capability of its own (the Sound actions, Go to Time)
+        // by its id.
+        std::function<void(const QString& id)> capability;
     };
 
     explicit ActionTable(Context context);

@@ -63,6 +63,10 @@ public:
     // Go to Time's target, within the file.
     void GoTo(const TimeEntry::Target& target);
 
+    // Runs the action of the action table's id (ActionTable::SpeechBand ... SkipPauses); false
+    // for any other id.
+    bool Run(const QString& id);
+
 Q_SIGNALS:
     // A short text for the status line: what an action did, or why it did nothing.
     void Notice(const QString& text);

@@ -1,8 +1,8 @@
 #include "SoundOptions.h"
 
-#include "mod_RegistryAPI.h"
+#include "SettingsAccess.h"
 
-#include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,54 +20,19 @@ const std::array<std::pair<Channel, const char*>, 4> ChannelNames{{
     {Channel::Mono, "mono"},
 }};
 
-QString Stored(const QString& key) {
-    using namespace mod_RegistryAPI;
-    return GetSettingValue(ApplicationName, SectionName, key, {}).trimmed();
-}
-
-bool Switch(const QString& key, bool defaultValue) {
-    const QString text = Stored(key);
-    if (text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("0"))
-        return false;
-    return defaultValue;
-}
-
-QString SwitchText(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// Plain digits only: no sign, blank or point inside.
-std::optional<int> Whole(const QString& key, int min, int max) {
-    const QString text = Stored(key);
-    if (text.isEmpty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; }))
-        return std::nullopt;
-    const int value = text.toInt();
-    if (value < min || value > max)
-        return std::nullopt;
-    return value;
-}
-
-// Seconds with a point, whatever the locale, rounded to tenths.
-std::optional<double> Seconds(const QString& key, double min, double max) {
-    bool ok = false;
-    const double seconds = QLocale::c().toDouble(Stored(key), &ok);
-    if (!ok || !std::isfinite(seconds))
-        return std::nullopt;
-    const double tenths = std::round(seconds * 10) / 10;
-    if (tenths < min || tenths > max)
-        return std::nullopt;
-    return tenths;
-}
-
-Channel ChannelOf(const QString& text, Channel defaultValue) {
+Channel ChannelOf(const QString& text) {
     for (const auto& [channel, name] : ChannelNames) {
         if (text == QLatin1String(name))
             return channel;
     }
-    return defaultValue;
+    return Channel::Both;
+}
+
+QStringList ChannelTexts() {
+    QStringList texts;
+    for (const auto& [channel, name] : ChannelNames)
+        texts << QLatin1String(name);
+    return texts;
 }
 
 QString ChannelText(Channel channel) {
@@ -86,33 +51,30 @@ bool SoundOptions::operator==(const SoundOptions& other) const {
 }
 
 SoundOptions SoundOptions::Load() {
+    using namespace SettingsSchema;
     SoundOptions options;
     ClaritySwitches& clarity = options.clarity;
-    clarity.speechBand = Switch(SpeechBandKey, clarity.speechBand);
-    clarity.noiseReduction = Switch(NoiseReductionKey, clarity.noiseReduction);
-    clarity.levelVoices = Switch(LevelVoicesKey, clarity.levelVoices);
-    clarity.boostPercent = Whole(VolumeBoostKey, ClaritySwitches::MinBoostPercent,
-                                 ClaritySwitches::MaxBoostPercent)
-                               .value_or(clarity.boostPercent);
-    clarity.channel = ChannelOf(Stored(ChannelKey), clarity.channel);
-    options.loopSeconds =
-        Whole(LoopSecondsKey, MinLoopSeconds, MaxLoopSeconds).value_or(options.loopSeconds);
-    options.phrasePause =
-        Seconds(PhrasePauseKey, MinPhrasePause, MaxPhrasePause).value_or(options.phrasePause);
-    options.skipPauses = Switch(SkipPausesKey, options.skipPauses);
+    clarity.speechBand = Read(SpeechBand);
+    clarity.noiseReduction = Read(NoiseReduction);
+    clarity.levelVoices = Read(LevelVoices);
+    clarity.boostPercent = Read(VolumeBoost);
+    clarity.channel = ChannelOf(Read(SoundChannel, ChannelTexts()));
+    options.loopSeconds = Read(LoopSeconds);
+    options.phrasePause = Read(PhrasePause);
+    options.skipPauses = Read(SkipPauses);
     return options;
 }
 
 bool SoundOptions::Save() const {
-    using namespace mod_RegistryAPI;
-    return SaveSettingValues(
-        ApplicationName, SectionName,
-        {{SpeechBandKey, SwitchText(clarity.speechBand)},
-         {NoiseReductionKey, SwitchText(clarity.noiseReduction)},
-         {LevelVoicesKey, SwitchText(clarity.levelVoices)},
-         {VolumeBoostKey, QString::number(clarity.boostPercent)},
-         {ChannelKey, ChannelText(clarity.channel)},
-         {LoopSecondsKey, QString::number(loopSeconds)},
-         {PhrasePauseKey, QLocale::c().toString(phrasePause, 'f', 1)},
-         {SkipPausesKey, SwitchText(skipPauses)}});
+    using namespace SettingsSchema;
+    return Batch()
+        .Set(SpeechBand, clarity.speechBand)
+        .Set(NoiseReduction, clarity.noiseReduction)
+        .Set(LevelVoices, clarity.levelVoices)
+        .Set(VolumeBoost, clarity.boostPercent)
+        .Set(SoundChannel, ChannelText(clarity.channel))
+        .Set(LoopSeconds, loopSeconds)
+        .Set(PhrasePause, phrasePause)
+        .Set(SkipPauses, skipPauses)
+        .Save();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace SettingsSchema {
@@ -59,8 +60,13 @@ qint32 Read(const AmountKey& key) {
 }
 
 int Read(const IntegerKey& key) {
+    const QString text = Text(key).trimmed();
+    // Digits only: no sign, as the row says.
+    const bool digits = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
     bool ok = false;
-    const int value = Text(key).trimmed().toInt(&ok);
+    const int value = digits ? text.toInt(&ok) : 0;
     return ok && value >= key.min && value <= key.max ? value : key.defaultValue;
 }
 

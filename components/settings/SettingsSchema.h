@@ -130,6 +130,18 @@ inline constexpr SwitchKey ShowVideo{u"Show Video", true};
 inline constexpr TextKey VideoWindow{u"Video Window", u""};
 inline constexpr SwitchKey VideoOnTop{u"Video Always on Top", false};
 
+// The sound of hard recordings: the clarity switches, the boost in percent, the channel heard,
+// how many seconds "loop the last seconds" repeats, the shortest pause between phrases, and
+// pauses skipped while playing.
+inline constexpr SwitchKey SpeechBand{u"Speech Band", false};
+inline constexpr SwitchKey NoiseReduction{u"Noise Reduction", false};
+inline constexpr SwitchKey LevelVoices{u"Level Voices", false};
+inline constexpr IntegerKey VolumeBoost{u"Volume Boost", 100, 100, 300};
+inline constexpr ListedKey SoundChannel{u"Sound Channel", u"both", u"both"};
+inline constexpr IntegerKey LoopSeconds{u"Loop Seconds", 5, 1, 60};
+inline constexpr DecimalKey PhrasePause{u"Phrase Pause", 0.5, 0.2, 5, DecimalKey::Tenths};
+inline constexpr SwitchKey SkipPauses{u"Skip Pauses", false};
+
 // The typist was once asked about GNOME shortcuts or told where the keys work.
 inline constexpr SwitchKey DesktopKeysOffered{u"Desktop Keys Offered", false};
 
@@ -176,6 +188,14 @@ inline constexpr const Row* AllRows[] = {
     &ShowVideo,
     &VideoWindow,
     &VideoOnTop,
+    &SpeechBand,
+    &NoiseReduction,
+    &LevelVoices,
+    &VolumeBoost,
+    &SoundChannel,
+    &LoopSeconds,
+    &PhrasePause,
+    &SkipPauses,
     &DesktopKeysOffered,
     &KeyPlayPause,
     &KeyPlayPause2,

@@ -10,11 +10,14 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ private Q_SLOTS:
                                    "  -",
                                    "  &Copy Timestamp",
                                    "  Go to &Timestamp",
+                                   "  Go to T&ime...",
                                    "&Features",
                                    "  &Decrease Playrate",
                                    "  &Increase Playrate",
@@ -101,6 +105,7 @@ private Q_SLOTS:
                                    "  &Foot Pedal...",
                                    "  &Transcription Settings...",
                                    "  Show &Waveform",
+                                   "  &Sound...",
                                    "  Show &Video...",
                                    "  &Keys on This Desktop...",
                                    "&Help",
@@ -476,6 +481,44 @@ private Q_SLOTS:
         menuItem->trigger();
         QVERIFY(video()->isVisible());
         QVERIFY(menuItem->isChecked());
+    }
+
+    // Go to Time... takes a typed time to the player; Sound... shows its dialog once; a file
+    // dropped onto the window opens as File > Open opens it.
+    void soundMenusAndDrops() {
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        window.show();
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->duration = 100;
+        Item(window, "mnuGoToTime")->trigger();
+        auto* dialog = window.findChild<QDialog*>(QStringLiteral("frmGoToTime"));
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>()->setText(QStringLiteral("1:02"));
+        dialog->accept();
+        QCOMPARE(player->position, 62.0);
+
+        Item(window, "mnuSound")->trigger();
+        Item(window, "mnuSound")->trigger();
+        QCOMPARE(window.findChildren<QDialog*>(QStringLiteral("frmSound")).size(), 1);
+
+        QTemporaryDir dir;
+        const QString memo = dir.filePath(QStringLiteral("dropped memo.wav"));
+        QFile file(memo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(memo)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QTRY_COMPARE(player->fileName, memo);
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), memo);
     }
 
     void transcriptionSettingsFromTheMenu() {

@@ -26,7 +26,7 @@ struct Program {
     ActionTable actions{{player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
                          [](double) { return QString(); },
                          [](const QString&) { return std::optional<double>(); },
-                         [](const QString&) {}}};
+                         [](const QString&) {}, {}}};
     // Choosing a rate changes the list, whose change the window reports.
     MprisService service{{player, actions, [this] { return rate; },
                           [this](const QString& text) {

@@ -48,6 +48,7 @@ private Q_SLOTS:
             [this](const QString& direction) { player_.commands << "Rate " + direction; },
             {},
             {},
+            {},
             {}});
         actions_ = std::make_unique<PedalActions>(pedal_, *table_);
     }

@@ -62,7 +62,7 @@ private Q_SLOTS:
         player->SetFileName(wave);
         QTRY_VERIFY_WITH_TIMEOUT(player->Duration() > 0, WaitMs);
         ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                           {}, {}, {}});
+                           {}, {}, {}, {}});
         PedalSupport support(table, &window);
         support.Start();
         QSignalSpy problems(&support, &PedalSupport::Problem);

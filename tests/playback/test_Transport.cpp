@@ -101,7 +101,7 @@ private Q_SLOTS:
         player.position = 30;
         player.duration = 100;
         ActionTable actions(
-            {player, [] { return 3; }, [] { return 5; }, [](const QString&) {}, {}, {}, {}});
+            {player, [] { return 3; }, [] { return 5; }, [](const QString&) {}, {}, {}, {}, {}});
         actions.Run(HotkeyDispatch::ActionFor(key));
         QCOMPARE(player.commands, commands);
     }
@@ -126,10 +126,36 @@ private Q_SLOTS:
                              [](const QString&) {},
                              {},
                              {},
-                             [&told](const QString& text) { told << text; }});
+                             [&told](const QString& text) { told << text; },
+                             {}});
         QVERIFY(actions.Run(ActionTable::End));
         QCOMPARE(player.commands, QStringList{});
         QCOMPARE(told.size(), notices);
+    }
+
+    // The Sound actions and Go to Time go to their own capability by id; the player's actions
+    // never do, and those rows touch the player not at all here.
+    void capabilityRowsGoToTheirOwner() {
+        FakeMediaPlayer player;
+        player.fileName = QStringLiteral("/d/memo.wav");
+        QStringList ran;
+        ActionTable actions({player, [] { return 3; }, [] { return 5; }, [](const QString&) {},
+                             [](double) { return QString(); },
+                             [](const QString&) { return std::optional<double>(); },
+                             [](const QString&) {}, [&ran](const QString& id) { ran << id; }});
+        const QStringList capability{"goto-time",       "loop-last",      "mark-a",
+                                     "mark-b",          "loop-off",       "next-phrase",
+                                     "previous-phrase", "speech-band",    "noise-reduction",
+                                     "level-voices",    "volume-boost",   "channel-both",
+                                     "channel-left",    "channel-right",  "channel-mono",
+                                     "skip-pauses"};
+        for (const QString& id : ActionTable::Ids()) {
+            player.commands.clear();
+            QVERIFY(actions.Run(id));
+            if (capability.contains(id))
+                QCOMPARE(player.commands, QStringList{});
+        }
+        QCOMPARE(ran, capability);
     }
 
     void stepPlayRate_data() {

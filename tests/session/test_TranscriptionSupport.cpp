@@ -21,7 +21,8 @@ private:
     ActionTable actions_{
         ActionTable::Context{player_, [] { return 4; }, [] { return 4; }, [](const QString&) {},
                              [](double) { return QString(); },
-                             [](const QString&) { return std::nullopt; }, [](const QString&) {}}};
+                             [](const QString&) { return std::nullopt; }, [](const QString&) {},
+                             {}}};
 
     static QString SettingsPath() {
         return XdgPaths::ConfigHome() + '/' + mod_RegistryAPI::ApplicationName + ".conf";

@@ -1,5 +1,6 @@
 #include "Clarity.h"
 #include "FakeMediaPlayer.h"
+#include "SettingsSchema.h"
 #include "SoundActions.h"
 #include "SoundOptions.h"
 #include "mod_RegistryAPI.h"
@@ -72,25 +73,26 @@ void TestSoundActions::storedValues_data() {
     QTest::addColumn<QString>("value");
     // The options' value as read back, as its stored text.
     QTest::addColumn<QString>("loaded");
-    QTest::newRow("switch on") << SoundOptions::SpeechBandKey << "1" << "1";
-    QTest::newRow("switch: garbage is off") << SoundOptions::NoiseReductionKey << "yes" << "0";
-    QTest::newRow("switch with blanks") << SoundOptions::LevelVoicesKey << " 1 " << "1";
-    QTest::newRow("boost") << SoundOptions::VolumeBoostKey << "250" << "250";
-    QTest::newRow("boost below range") << SoundOptions::VolumeBoostKey << "99" << "100";
-    QTest::newRow("boost above range") << SoundOptions::VolumeBoostKey << "301" << "100";
-    QTest::newRow("boost with a point") << SoundOptions::VolumeBoostKey << "150.5" << "100";
-    QTest::newRow("boost with a sign") << SoundOptions::VolumeBoostKey << "+150" << "100";
-    QTest::newRow("channel") << SoundOptions::ChannelKey << "right" << "right";
-    QTest::newRow("channel: other case") << SoundOptions::ChannelKey << "Left" << "both";
-    QTest::newRow("loop seconds") << SoundOptions::LoopSecondsKey << "12" << "12";
-    QTest::newRow("loop seconds: 0") << SoundOptions::LoopSecondsKey << "0" << "5";
-    QTest::newRow("loop seconds: huge") << SoundOptions::LoopSecondsKey << "99999999999" << "5";
-    QTest::newRow("phrase pause, rounded to tenths") << SoundOptions::PhrasePauseKey << "0.84"
+    QTest::newRow("switch on") << SettingsSchema::SpeechBand.name.toString() << "1" << "1";
+    QTest::newRow("switch: garbage is off") << SettingsSchema::NoiseReduction.name.toString() << "yes" << "0";
+    QTest::newRow("switch with blanks") << SettingsSchema::LevelVoices.name.toString() << " 1 " << "1";
+    QTest::newRow("boost") << SettingsSchema::VolumeBoost.name.toString() << "250" << "250";
+    QTest::newRow("boost below range") << SettingsSchema::VolumeBoost.name.toString() << "99" << "100";
+    QTest::newRow("boost above range") << SettingsSchema::VolumeBoost.name.toString() << "301" << "100";
+    QTest::newRow("boost with a point") << SettingsSchema::VolumeBoost.name.toString() << "150.5" << "100";
+    QTest::newRow("boost with a sign")
+        << SettingsSchema::VolumeBoost.name.toString() << "+150" << "100";
+    QTest::newRow("channel") << SettingsSchema::SoundChannel.name.toString() << "right" << "right";
+    QTest::newRow("channel: other case") << SettingsSchema::SoundChannel.name.toString() << "Left" << "both";
+    QTest::newRow("loop seconds") << SettingsSchema::LoopSeconds.name.toString() << "12" << "12";
+    QTest::newRow("loop seconds: 0") << SettingsSchema::LoopSeconds.name.toString() << "0" << "5";
+    QTest::newRow("loop seconds: huge") << SettingsSchema::LoopSeconds.name.toString() << "99999999999" << "5";
+    QTest::newRow("phrase pause, rounded to tenths") << SettingsSchema::PhrasePause.name.toString() << "0.84"
                                                      << "0.8";
-    QTest::newRow("phrase pause: comma") << SoundOptions::PhrasePauseKey << "0,8" << "0.5";
-    QTest::newRow("phrase pause: too short") << SoundOptions::PhrasePauseKey << "0.1" << "0.5";
-    QTest::newRow("phrase pause: not a number") << SoundOptions::PhrasePauseKey << "nan" << "0.5";
-    QTest::newRow("skip pauses") << SoundOptions::SkipPausesKey << "1" << "1";
+    QTest::newRow("phrase pause: comma") << SettingsSchema::PhrasePause.name.toString() << "0,8" << "0.5";
+    QTest::newRow("phrase pause: too short") << SettingsSchema::PhrasePause.name.toString() << "0.1" << "0.5";
+    QTest::newRow("phrase pause: not a number") << SettingsSchema::PhrasePause.name.toString() << "nan" << "0.5";
+    QTest::newRow("skip pauses") << SettingsSchema::SkipPauses.name.toString() << "1" << "1";
 }
 
 // Each value read back after storing it by hand, then written back by Save as read.
@@ -104,8 +106,8 @@ void TestSoundActions::storedValues() {
 }
 
 void TestSoundActions::storedOptionsApplyAtStart() {
-    Store(SoundOptions::SpeechBandKey, "1");
-    Store(SoundOptions::ChannelKey, "left");
+    Store(SettingsSchema::SpeechBand.name.toString(), "1");
+    Store(SettingsSchema::SoundChannel.name.toString(), "left");
     FakeMediaPlayer player;
     SoundActions sound(player);
     ClaritySwitches expected;
@@ -129,18 +131,18 @@ void TestSoundActions::switchesApplyAndStore() {
     QCOMPARE(player.commands.size(), 2);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(notices.last().at(0).toString(), "Channels mixed to mono");
-    QCOMPARE(Stored(SoundOptions::SpeechBandKey), "1");
-    QCOMPARE(Stored(SoundOptions::ChannelKey), "mono");
+    QCOMPARE(Stored(SettingsSchema::SpeechBand.name.toString()), "1");
+    QCOMPARE(Stored(SettingsSchema::SoundChannel.name.toString()), "mono");
     // Options that do not change the sound leave the player's filters alone.
     SoundOptions options = sound.Options();
     options.loopSeconds = 9;
     sound.SetOptions(options);
     QCOMPARE(player.commands.size(), 2);
-    QCOMPARE(Stored(SoundOptions::LoopSecondsKey), "9");
+    QCOMPARE(Stored(SettingsSchema::LoopSeconds.name.toString()), "9");
 }
 
 void TestSoundActions::boostSteps() {
-    Store(SoundOptions::VolumeBoostKey, "170");
+    Store(SettingsSchema::VolumeBoost.name.toString(), "170");
     FakeMediaPlayer player;
     SoundActions sound(player);
     QList<int> steps;
