@@ -30,8 +30,6 @@ public:
     DictationModel& Model() { return model_; }
     // The rows as the window shows them: filtered and sorted.
     DictationFilter& Filter() { return filter_; }
-    FolderSource& Folders() { return folders_; }
-    RecorderSource& Recorders() { return recorders_; }
     LengthReader& Lengths() { return lengths_; }
 
     QStringList WatchedFolders() const { return folders_.Folders(); }

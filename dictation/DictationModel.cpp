@@ -216,8 +216,6 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
         return int(StateOf(row));
     case PercentRole:
         return PercentOf(row);
-    case LoadedRole:
-        return IsLoaded(row);
     case RecorderRole:
         return row.entry.fromRecorder;
     default:

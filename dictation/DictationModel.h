@@ -26,7 +26,6 @@ public:
         StatusRole,
         // Whole percent, -1 while the length is not known.
         PercentRole,
-        LoadedRole,
         RecorderRole,
     };
     enum class State { New, Started, Done, Unreadable };
