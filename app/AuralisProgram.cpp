@@ -1,12 +1,14 @@
 #include "AuralisProgram.h"
 
 #include "DesktopShortcut.h"
+#include "DictationList.h"
 #include "HotkeyDispatch.h"
 #include "KeyChoices.h"
 #include "MediaPlayerControl.h"
 #include "MprisService.h"
 #include "OpenFailureMessage.h"
 #include "SettingsAccess.h"
+#include "frmDictationList.h"
 #include "frmGoToTime.h"
 #include "frmSound.h"
 #include "frmVideo.h"
@@ -25,6 +27,12 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
                 [this](const QString& id) {
                     if (id == ActionTable::GoToTime)
                         ShowGoToTime();
+                    else if (id == ActionTable::ShowList)
+                        ShowDictationList();
+                    else if (id == ActionTable::MarkDone)
+                        MarkDictationDone();
+                    else if (id == ActionTable::NextDictation)
+                        OpenNextDictation();
                     else
                         sound_.Run(id);
                 }}),
@@ -41,7 +49,11 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
                        video_->SetFileName(name);
                },
                [this](const QString& reason) { ReportOpenFailure(reason); },
-               [this](const QString& name) { session_.NameOpened(name); },
+               [this](const QString& name) {
+                   session_.NameOpened(name);
+                   if (dictation_)
+                       dictation_->SetLoaded(name);
+               },
                &window_,
                {}} {
     pedal_.Start();
@@ -79,7 +91,7 @@ void AuralisProgram::ConnectWindow() {
             &TranscriptionSupport::ShowDialog);
     connect(&window_, &frmMain::DesktopKeysChosen, &desktopKeys_, &DesktopKeys::ShowDialog);
     connect(&window_, &frmMain::SoundChosen, this, &AuralisProgram::ShowSoundDialog);
-    connect(&window_, &frmMain::FileDropped, this, &AuralisProgram::OpenDropped);
+    connect(&window_, &frmMain::FileDropped, this, &AuralisProgram::OpenChosenName);
     connect(&sound_, &SoundActions::Notice, &window_, &frmMain::ShowHint);
     connect(&peaks_, &PeaksSource::Ready, &sound_, [this](const WaveformPeaks& peaks) {
         sound_.SetPeaks(peaks.mins, peaks.maxs, peaks.SecondsPerBucket());
@@ -168,13 +180,57 @@ void AuralisProgram::ShowGoToTime() {
     dialog->open();
 }
 
-void AuralisProgram::OpenDropped(const QString& name) {
+void AuralisProgram::StartDictationList() {
+    Dictations();
+}
+
+DictationList& AuralisProgram::Dictations() {
+    if (!dictation_) {
+        dictation_ = std::make_unique<DictationList>(session_.Store());
+        dictation_->SetLoaded(player_->FileName());
+    }
+    return *dictation_;
+}
+
+void AuralisProgram::ShowDictationList() {
+    if (!listWindow_) {
+        listWindow_ = std::make_unique<frmDictationList>(Dictations());
+        connect(listWindow_.get(), &frmDictationList::OpenRequested, this,
+                &AuralisProgram::OpenChosenName);
+    }
+    listWindow_->show();
+    listWindow_->raise();
+    listWindow_->activateWindow();
+}
+
+void AuralisProgram::MarkDictationDone() {
+    const QString path = listWindow_ && listWindow_->isActiveWindow()
+                             ? listWindow_->ChosenPath()
+                             : Dictations().LoadedPath();
+    if (path.isEmpty()) {
+        window_.ShowHint(tr("The loaded file is not in the dictation list."));
+        return;
+    }
+    if (const QString problem = Dictations().MarkDone(path); !problem.isEmpty())
+        window_.ShowNotice(problem);
+}
+
+void AuralisProgram::OpenNextDictation() {
+    if (const std::optional<QString> next = Dictations().NextDictation())
+        OpenChosenName(*next);
+    else
+        window_.ShowHint(tr("No dictation is waiting in the dictation list."));
+}
+
+void AuralisProgram::OpenChosenName(const QString& name) {
     opening_.cmndlg.FileName = name;
     mod_AuralisAPI::OpenSelectedFile(opening_);
 }
 
 void AuralisProgram::ReportOpenFailure(const QString& reason) {
     session_.OpenFailed();
+    if (dictation_)
+        dictation_->SetLoaded({});
     window_.ShowOpenFailureLater(reason);
 }
 

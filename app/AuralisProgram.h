@@ -17,6 +17,8 @@
 
 class MediaPlayerControl;
 class MprisService;
+class DictationList;
+class frmDictationList;
 class frmSound;
 class frmVideo;
 
@@ -58,6 +60,8 @@ public:
     // Offers the player to the desktop's media controls (MPRIS); nothing, quietly, without a
     // session bus. Once, after the window is shown: the bus is no part of start-up.
     void StartMediaControls();
+    // Starts reading the dictation folders; after the window is shown, as the media controls.
+    void StartDictationList();
 
 private:
     void ConnectWindow();
@@ -75,8 +79,15 @@ private:
     // Features > Sound..., one at a time; Go to Time..., a small dialog each time.
     void ShowSoundDialog();
     void ShowGoToTime();
-    // A name dropped onto the window, opened as File > Open opens the chosen one.
-    void OpenDropped(const QString& name);
+    // A name dropped onto the window or chosen in the dictation list, opened as File > Open
+    // opens the chosen one.
+    void OpenChosenName(const QString& name);
+    // The dictation list, made when first needed; its window, shown or brought forward.
+    DictationList& Dictations();
+    void ShowDictationList();
+    // The dictation chosen in the list window while that is in front, else the loaded one.
+    void MarkDictationDone();
+    void OpenNextDictation();
 
     qint32 FastForwardSeconds_ = 0;
     qint32 RewindSeconds_ = 0;
@@ -95,6 +106,9 @@ private:
     std::unique_ptr<frmVideo> video_;
     // Parented to the window, which deletes it should it still be shown at the end.
     QPointer<frmSound> soundDialog_;
+    // Reads the watched folders and keeps its marks in the session's store.
+    std::unique_ptr<DictationList> dictation_;
+    std::unique_ptr<frmDictationList> listWindow_;
     // The parts above keep only its address while they are built.
     frmMain window_;
     mod_AuralisAPI::OpeningContext opening_;

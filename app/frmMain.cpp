@@ -191,6 +191,7 @@ void frmMain::BuildMenus() {
     });
     connect(AddItem(features, "mnuSound", tr("&Sound...")), &QAction::triggered, this,
             &frmMain::SoundChosen);
+    runs(AddItem(features, "mnuDictationList", tr("Dictation &List...")), ActionTable::ShowList);
     mnuShowVideo_ = AddItem(features, "mnuShowVideo", tr("Show &Video..."));
     mnuShowVideo_->setCheckable(true);
     connect(mnuShowVideo_, &QAction::triggered, this, &frmMain::VideoChosen);

@@ -136,5 +136,6 @@ int main(int argc, char* argv[]) {
                                       "this window: %1")
                               .arg(instance.Problem()));
     QTimer::singleShot(0, &program, &AuralisProgram::StartMediaControls);
+    QTimer::singleShot(0, &program, &AuralisProgram::StartDictationList);
     return QApplication::exec();
 }

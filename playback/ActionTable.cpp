@@ -61,6 +61,11 @@ const std::vector<Entry>& Entries() {
          false, true},
         {ActionTable::SkipPauses, QT_TRANSLATE_NOOP("ActionTable", "Skip Pauses On/Off"), false,
          true},
+        {ActionTable::ShowList, QT_TRANSLATE_NOOP("ActionTable", "Dictation List"), false, true},
+        {ActionTable::MarkDone, QT_TRANSLATE_NOOP("ActionTable", "Mark Dictation Done"), false,
+         true},
+        {ActionTable::NextDictation, QT_TRANSLATE_NOOP("ActionTable", "Next Dictation"), false,
+         true},
     };
     return entries;
 }

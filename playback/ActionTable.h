@@ -43,6 +43,10 @@ public:
     static inline const QString NextPhrase = QStringLiteral("next-phrase");
     static inline const QString PreviousPhrase = QStringLiteral("previous-phrase");
     static inline const QString GoToTime = QStringLiteral("goto-time");
+    // The dictation list's actions, run through Context::capability too.
+    static inline const QString ShowList = QStringLiteral("show-list");
+    static inline const QString MarkDone = QStringLiteral("mark-done");
+    static inline const QString NextDictation = QStringLiteral("next-dictation");
 
     // What the actions work on. The amounts are read when an action runs, so a change made in
     // the Typist Profile dialog applies to the next one. stepPlayRate takes the direction texts
@@ -58,8 +62,8 @@ public:
         std::function<std::optional<double>(const QString& text)> positionOf;
         // Tells the typist briefly, without holding up the work, why an action did nothing.
         std::function<void(const QString& text)> notice;
-        // Runs an action that belongs to a capability of its own (the Sound actions, Go to Time)
-        // by its id.
+        // Runs an action that belongs to a capability of its own (the Sound actions, Go to Time,
+        // the dictation list's) by its id.
         std::function<void(const QString& id)> capability;
     };
 

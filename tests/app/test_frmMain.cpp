@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -106,6 +107,7 @@ private Q_SLOTS:
                                    "  &Transcription Settings...",
                                    "  Show &Waveform",
                                    "  &Sound...",
+                                   "  Dictation &List...",
                                    "  Show &Video...",
                                    "  &Keys on This Desktop...",
                                    "&Help",
@@ -519,6 +521,35 @@ private Q_SLOTS:
         QApplication::sendEvent(&window, &drop);
         QTRY_COMPARE(player->fileName, memo);
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), memo);
+    }
+
+    // The dictation list through the action table: next-dictation opens the waiting file of the
+    // watched folder, show-list shows the list's window, mark-done marks the loaded one without
+    // a complaint.
+    void dictationListActions() {
+        QTemporaryDir folder;
+        const QString memo = folder.filePath(QStringLiteral("memo.wav"));
+        QFile file(memo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        Store(QStringLiteral("Dictation Folders"), folder.path());
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        QTRY_VERIFY(program.RunAction(QStringLiteral("next-dictation")) &&
+                    player->fileName == memo);
+        QVERIFY(program.RunAction(QStringLiteral("show-list")));
+        QWidget* list = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("frmDictationList"))
+                list = top;
+        QVERIFY(list && list->isVisible());
+        list->hide();
+        QVERIFY(program.RunAction(QStringLiteral("mark-done")));
+        QCoreApplication::processEvents();
+        QVERIFY(!program.Window().findChild<QMessageBox*>(QStringLiteral("msgNotice")));
     }
 
     void transcriptionSettingsFromTheMenu() {

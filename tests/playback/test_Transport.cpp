@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(told.size(), notices);
     }
 
-    // The Sound actions and Go to Time go to their own capability by id; the player's actions
+    // The Sound actions, Go to Time and the dictation list's go to their own capability by id; the player's actions
     // never do, and those rows touch the player not at all here.
     void capabilityRowsGoToTheirOwner() {
         FakeMediaPlayer player;
@@ -148,7 +148,8 @@ private Q_SLOTS:
                                      "previous-phrase", "speech-band",    "noise-reduction",
                                      "level-voices",    "volume-boost",   "channel-both",
                                      "channel-left",    "channel-right",  "channel-mono",
-                                     "skip-pauses"};
+                                     "skip-pauses",     "show-list",      "mark-done",
+                                     "next-dictation"};
         for (const QString& id : ActionTable::Ids()) {
             player.commands.clear();
             QVERIFY(actions.Run(id));
