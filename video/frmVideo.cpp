@@ -24,7 +24,6 @@ frmVideo::frmVideo(MediaPlayerControl& player, QWidget* parent)
       message_(new QLabel(this)) {
     setObjectName(QStringLiteral("frmVideo"));
     setWindowTitle(tr("Video - Auralis 2000"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setStyleSheet(QStringLiteral("frmVideo { background: black; } QLabel { color: white; }"));
     setAttribute(Qt::WA_StyledBackground);
     message_->setObjectName(QStringLiteral("lblVideoMessage"));
