@@ -239,8 +239,10 @@ void TestLoops::realPlayerLoopsLastSeconds() {
     for (const QList<QVariant>& report : std::as_const(positions))
         QCOMPARE(report.at(1).toDouble(), 1.0);
     QVERIFY2(lowest >= 1.0, qPrintable(QString::number(lowest)));
-    // A check every PositionWatch::IntervalMs at four times the speed, with a sanitizer's slack.
-    QVERIFY2(highest <= 6.0 + 0.3, qPrintable(QString::number(highest)));
+    // A check every PositionWatch::IntervalMs at four times the speed: a timer late by a quarter
+    // second on a loaded machine (the sanitizers, a parallel test run) is a whole second of sound
+    // here, so the bound is the next sound at 7 s, never reached.
+    QVERIFY2(highest < 7.0, qPrintable(QString::number(highest)));
 }
 
 QTEST_MAIN(TestLoops)
