@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PcmFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -74,51 +76,8 @@ inline bool WriteWave(const QString& path, const QList<std::vector<double>>& cha
     return file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size();
 }
 
-// A 16-bit PCM WAVE file as libmpv's file output writes it, one vector per channel, -1..1; the
-// data runs to the end of the file whatever its header says.
-struct Pcm {
-    int sampleRate = 0;
-    QList<std::vector<double>> channels;
-    double Seconds() const {
-        return sampleRate > 0 && !channels.isEmpty() ? double(channels.first().size()) / sampleRate
-                                                     : 0;
-    }
-};
-
-template <typename T> T Little(const QByteArray& bytes, qsizetype at) {
-    T value{};
-    if (at >= 0 && at + qsizetype(sizeof(T)) <= bytes.size())
-        std::memcpy(&value, bytes.constData() + at, sizeof(T));
-    return qFromLittleEndian(value);
-}
-
-inline Pcm ReadPcm(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    Pcm pcm;
-    int channels = 1;
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(at, 4);
-        const quint32 size = Little<quint32>(bytes, at + 4);
-        if (id == "fmt ") {
-            channels = std::max<int>(1, Little<quint16>(bytes, at + 10));
-            pcm.sampleRate = static_cast<int>(Little<quint32>(bytes, at + 12));
-        } else if (id == "data") {
-            for (int c = 0; c < channels; ++c)
-                pcm.channels.append(std::vector<double>{});
-            for (qsizetype i = at + 8; i + 2 * channels <= bytes.size(); i += 2 * channels) {
-                for (int c = 0; c < channels; ++c)
-                    pcm.channels[c].push_back(Little<qint16>(bytes, i + 2 * c) / 32768.0);
-            }
-            return pcm;
-        }
-        at += 8 + qsizetype(size) + (size & 1);
-    }
-    return pcm;
-}
+using PcmFile::Pcm;
+using PcmFile::ReadPcm;
 
 // The amplitude of one frequency in samples first..last (Goertzel, Hann window), as a share of
 // full scale: a sine of amplitude a reads as a.

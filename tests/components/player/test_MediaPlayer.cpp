@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "FileReplacements.h"
 #include "PcmWave.h"
+#include "support/PcmFile.h"
 #include "MediaPlayer.h"
 #include "PlayerOptions.h"
 #include "PlayerOptionsDialog.h"
@@ -49,54 +50,19 @@ QByteArray Wave(double seconds, double declaredSeconds = 0, int sampleRate = 800
     return wave;
 }
 
-// The little-endian value at the offset, 0 beyond the end.
-template <typename T> T Little(const QByteArray& bytes, qsizetype at) {
-    T value{};
-    if (at >= 0 && at + qsizetype(sizeof(T)) <= bytes.size())
-        std::memcpy(&value, bytes.constData() + at, sizeof(T));
-    return qFromLittleEndian(value);
-}
-
-struct Pcm {
-    int sampleRate = 0;
-    QList<qint16> samples;
-};
-
-// The first channel of a 16-bit PCM WAVE file as libmpv's file output writes it (plain or
-// extensible format); the data runs to the end of the file whatever its header says.
-Pcm ReadPcm(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    Pcm pcm;
-    int channels = 1;
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(at, 4);
-        const quint32 size = Little<quint32>(bytes, at + 4);
-        if (id == "fmt ") {
-            channels = std::max<int>(1, Little<quint16>(bytes, at + 10));
-            pcm.sampleRate = static_cast<int>(Little<quint32>(bytes, at + 12));
-            if (Little<quint16>(bytes, at + 22) != 16)
-                return {};
-        } else if (id == "data") {
-            for (qsizetype i = at + 8; i + 2 * channels <= bytes.size(); i += 2 * channels)
-                pcm.samples.append(Little<qint16>(bytes, i));
-            return pcm;
-        }
-        at += 8 + size;
-    }
-    return {};
-}
+using PcmFile::Pcm;
+using PcmFile::ReadPcm;
 
 // Rising zero crossings per second over the middle half of the samples.
 double Fundamental(const Pcm& pcm) {
-    const qsizetype first = pcm.samples.size() / 4;
-    const qsizetype last = pcm.samples.size() * 3 / 4;
+    if (pcm.channels.isEmpty())
+        return 0;
+    const std::vector<double>& samples = pcm.channels.first();
+    const std::size_t first = samples.size() / 4;
+    const std::size_t last = samples.size() * 3 / 4;
     int crossings = 0;
-    for (qsizetype i = first + 1; i < last; ++i)
-        crossings += pcm.samples[i - 1] < 0 && pcm.samples[i] >= 0 ? 1 : 0;
+    for (std::size_t i = first + 1; i < last; ++i)
+        crossings += samples[i - 1] < 0 && samples[i] >= 0 ? 1 : 0;
     return crossings / (double(last - first) / pcm.sampleRate);
 }
 
@@ -281,7 +247,7 @@ void TestMediaPlayer::seekLandsOnTarget() {
     player.reset();
     const Pcm pcm = ReadPcm(output);
     QVERIFY(pcm.sampleRate > 0);
-    const double seconds = double(pcm.samples.size()) / pcm.sampleRate;
+    const double seconds = pcm.Seconds();
     QVERIFY2(std::abs(seconds - played) <= 0.020, qPrintable(QString::number(seconds)));
 }
 
@@ -540,7 +506,7 @@ void TestMediaPlayer::pitchKept() {
 
     const Pcm pcm = ReadPcm(output);
     QVERIFY(pcm.sampleRate > 0);
-    const double seconds = double(pcm.samples.size()) / pcm.sampleRate;
+    const double seconds = pcm.Seconds();
     QVERIFY2(std::abs(seconds - 10.0 / rate) <= 0.05 * 10.0 / rate,
              qPrintable(QString::number(seconds)));
     const double fundamental = Fundamental(pcm);
