@@ -35,25 +35,23 @@ void SoundActions::Apply(const SoundOptions& options) {
 }
 
 void SoundActions::ToggleSpeechBand() {
-    SoundOptions options = m_options;
-    options.clarity.speechBand = !options.clarity.speechBand;
-    SetOptions(options);
-    Q_EMIT Notice(options.clarity.speechBand ? tr("Speech band on") : tr("Speech band off"));
+    Toggle(&ClaritySwitches::speechBand, tr("Speech band on"), tr("Speech band off"));
 }
 
 void SoundActions::ToggleNoiseReduction() {
-    SoundOptions options = m_options;
-    options.clarity.noiseReduction = !options.clarity.noiseReduction;
-    SetOptions(options);
-    Q_EMIT Notice(options.clarity.noiseReduction ? tr("Noise reduction on")
-                                                 : tr("Noise reduction off"));
+    Toggle(&ClaritySwitches::noiseReduction, tr("Noise reduction on"),
+           tr("Noise reduction off"));
 }
 
 void SoundActions::ToggleLevelVoices() {
+    Toggle(&ClaritySwitches::levelVoices, tr("Level voices on"), tr("Level voices off"));
+}
+
+void SoundActions::Toggle(bool ClaritySwitches::*filter, const QString& on, const QString& off) {
     SoundOptions options = m_options;
-    options.clarity.levelVoices = !options.clarity.levelVoices;
+    options.clarity.*filter = !(options.clarity.*filter);
     SetOptions(options);
-    Q_EMIT Notice(options.clarity.levelVoices ? tr("Level voices on") : tr("Level voices off"));
+    Q_EMIT Notice(options.clarity.*filter ? on : off);
 }
 
 void SoundActions::NextBoost() {

@@ -79,6 +79,8 @@ Q_SIGNALS:
 
 private:
     void Apply(const SoundOptions& options);
+    // Switches one clarity filter and tells which way.
+    void Toggle(bool ClaritySwitches::*filter, const QString& on, const QString& off);
     void FindPhrases();
     bool HavePhrases();
     QString TimeText(double seconds) const;
