@@ -125,10 +125,12 @@ inline constexpr ListedKey LastRate{u"Last Rate", u"", u""};
 inline constexpr SwitchKey ShowWaveform{u"Show Waveform", true};
 
 // The video window: shown when a file with a picture is loaded; where and how big it was last
-// (Qt's saved geometry in base64; garbage leaves the default place); kept over other windows.
+// (Qt's saved geometry in base64; garbage leaves the default place); kept over other windows;
+// the picture decoded by the graphics card where libmpv finds that safe (off: by the processor).
 inline constexpr SwitchKey ShowVideo{u"Show Video", true};
 inline constexpr TextKey VideoWindow{u"Video Window", u""};
 inline constexpr SwitchKey VideoOnTop{u"Video Always on Top", false};
+inline constexpr SwitchKey VideoHardwareDecoding{u"Video Hardware Decoding", false};
 
 // The sound of hard recordings: the clarity switches, the boost in percent, the channel heard,
 // how many seconds "loop the last seconds" repeats, the shortest pause between phrases, and
@@ -188,6 +190,7 @@ inline constexpr const Row* AllRows[] = {
     &ShowVideo,
     &VideoWindow,
     &VideoOnTop,
+    &VideoHardwareDecoding,
     &SpeechBand,
     &NoiseReduction,
     &LevelVoices,
