@@ -13,6 +13,9 @@ QWidget* MediaPlayer::CreateVideoView(QWidget* parent) {
     // One view at a time draws the engine's picture.
     if (m_videoView)
         m_videoView->Release();
-    m_videoView = new MpvVideoView(m_engine.get(), parent);
-    return m_videoView;
+    m_videoView = new MpvVideoView(m_engine.get());
+    // The container owns the view and ends it with itself.
+    QWidget* container = QWidget::createWindowContainer(m_videoView, parent);
+    container->setObjectName(QStringLiteral("MpvVideoContainer"));
+    return container;
 }

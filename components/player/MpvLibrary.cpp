@@ -21,6 +21,8 @@ decltype(&::mpv_render_context_create) mpv_render_context_create = nullptr;
 decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback =
     nullptr;
 decltype(&::mpv_render_context_render) mpv_render_context_render = nullptr;
+decltype(&::mpv_render_context_update) mpv_render_context_update = nullptr;
+decltype(&::mpv_render_context_report_swap) mpv_render_context_report_swap = nullptr;
 decltype(&::mpv_render_context_free) mpv_render_context_free = nullptr;
 } // namespace MpvApi
 
@@ -59,6 +61,9 @@ QString LoadOnce() {
                           Resolve(library, "mpv_render_context_set_update_callback",
                                   MpvApi::mpv_render_context_set_update_callback) &&
                           Resolve(library, "mpv_render_context_render", MpvApi::mpv_render_context_render) &&
+                          Resolve(library, "mpv_render_context_update", MpvApi::mpv_render_context_update) &&
+                          Resolve(library, "mpv_render_context_report_swap",
+                                  MpvApi::mpv_render_context_report_swap) &&
                           Resolve(library, "mpv_render_context_free", MpvApi::mpv_render_context_free);
     if (!complete)
         return QString::fromLocal8Bit(dlerror());

@@ -38,5 +38,7 @@ extern decltype(&::mpv_error_string) mpv_error_string;
 extern decltype(&::mpv_render_context_create) mpv_render_context_create;
 extern decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback;
 extern decltype(&::mpv_render_context_render) mpv_render_context_render;
+extern decltype(&::mpv_render_context_update) mpv_render_context_update;
+extern decltype(&::mpv_render_context_report_swap) mpv_render_context_report_swap;
 extern decltype(&::mpv_render_context_free) mpv_render_context_free;
 } // namespace MpvApi

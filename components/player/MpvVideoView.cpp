@@ -7,6 +7,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPlatformSurfaceEvent>
 #include <mpv/render_gl.h>
 
 namespace {
@@ -23,9 +24,10 @@ void SetVideoTrack(mpv_handle* engine, const char* track) {
 
 } // namespace
 
-MpvVideoView::MpvVideoView(mpv_handle* engine, QWidget* parent)
-    : QOpenGLWidget(parent), engine_(engine) {
+MpvVideoView::MpvVideoView(mpv_handle* engine) : engine_(engine) {
     setObjectName(QStringLiteral("MpvVideoView"));
+    setFlag(Qt::WindowTransparentForInput);
+    connect(this, &QOpenGLWindow::frameSwapped, this, &MpvVideoView::ReportSwap);
 }
 
 MpvVideoView::~MpvVideoView() {
@@ -36,12 +38,21 @@ void MpvVideoView::Release() {
     if (render_ == nullptr)
         return;
     SetVideoTrack(engine_, MpvNames::Value::No);
-    // Freeing waits for the engine's video output to end, which needs this view's context.
+    // Freeing waits for the engine's video output to end, which needs this view's context
+    // (QOpenGLWindow makes it current on a surface of its own once the window's is gone).
     makeCurrent();
     MpvApi::mpv_render_context_free(render_);
     render_ = nullptr;
     doneCurrent();
     engine_ = nullptr;
+}
+
+bool MpvVideoView::event(QEvent* event) {
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        Release();
+    return QOpenGLWindow::event(event);
 }
 
 void MpvVideoView::initializeGL() {
@@ -69,19 +80,33 @@ void MpvVideoView::paintGL() {
         QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
                        static_cast<int>(width() * ratio), static_cast<int>(height() * ratio), 0};
     int flipY = 1;
+    int blockForTargetTime = 0;
     mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                               {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                              {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                               {MPV_RENDER_PARAM_INVALID, nullptr}};
     MpvApi::mpv_render_context_render(render_, params);
 }
 
+void MpvVideoView::ReportSwap() {
+    if (render_ != nullptr)
+        MpvApi::mpv_render_context_report_swap(render_);
+}
+
 void MpvVideoView::RequestFrame(void* view) {
     // On one of the engine's threads; the view outlives every call (freeing the render context
-    // waits for them), and a repaint posted to it is dropped should it go first.
+    // waits for them), and a check posted to it is dropped should it go first.
     auto* self = static_cast<MpvVideoView*>(view);
-    QMetaObject::invokeMethod(self, [self] { self->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            if (self->render_ != nullptr &&
+                (MpvApi::mpv_render_context_update(self->render_) & MPV_RENDER_UPDATE_FRAME) != 0)
+                self->update();
+        },
+        Qt::QueuedConnection);
 }

@@ -6,7 +6,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QOpenGLWidget>
+#include <QGuiApplication>
+#include <QOpenGLWindow>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,12 +44,22 @@ class TestVideoWindow : public QObject {
         return {{"ao", "null"}, {"ao-null-untimed", "yes"}};
     }
 
-    // The colour in the middle of the picture as the window shows it now.
-    static QColor Middle(frmVideo& window) {
-        auto* view = window.findChild<QOpenGLWidget*>();
+    // The view of the picture: an OpenGL window put into the video window.
+    static QOpenGLWindow* View() {
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (auto* view = qobject_cast<QOpenGLWindow*>(window))
+                return view;
+        return nullptr;
+    }
+
+    // The colour in the middle of the picture as the view shows it now.
+    static QColor Middle() {
+        QOpenGLWindow* view = View();
         if (view == nullptr)
             return {};
         const QImage frame = view->grabFramebuffer();
+        if (frame.isNull())
+            return {};
         return frame.pixelColor(frame.width() / 2, frame.height() / 2);
     }
 
@@ -99,18 +110,18 @@ private Q_SLOTS:
                 QSignalSpy seeked(&player, &MediaPlayerControl::PositionChanged);
                 player.SetCurrentPosition(static_cast<double>(i) + 0.5);
                 QVERIFY(seeked.wait(WaitMs));
-                QTRY_VERIFY2_WITH_TIMEOUT(Near(Middle(window), Seconds[i].colour),
+                QTRY_VERIFY2_WITH_TIMEOUT(Near(Middle(), Seconds[i].colour),
                                           qPrintable(QStringLiteral("%1 at rate %2: %3")
                                                          .arg(QLatin1String(Seconds[i].name))
                                                          .arg(rate)
-                                                         .arg(Middle(window).name())),
+                                                         .arg(Middle().name())),
                                           WaitMs);
             }
         }
         window.hide();
-        QVERIFY(window.findChild<QOpenGLWidget*>() == nullptr);
+        QVERIFY(View() == nullptr);
         window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(window), Seconds[0].colour), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
     }
 
     // A file of sound only has no picture: the window says so and draws nothing.
@@ -126,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(!player.HasVideo());
         frmVideo window(player);
         window.show();
-        QVERIFY(window.findChild<QOpenGLWidget*>() == nullptr);
+        QVERIFY(View() == nullptr);
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblVideoMessage"))->text(),
                  QStringLiteral("This file has no picture."));
     }
