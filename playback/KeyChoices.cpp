@@ -65,6 +65,11 @@ std::optional<QKeyCombination> Parse(const QString& text) {
     return sequence[0];
 }
 
+// A slot of the newer actions: no key at first, named as the action table names the action.
+KeyChoices::Slot Capability(const QString& action, const SettingsSchema::CheckedKey& setting) {
+    return {action, &setting, ActionTable::Caption(action)};
+}
+
 QString PortableText(QKeyCombination key) {
     return IsNone(key) ? QString() : QKeySequence(key).toString(QKeySequence::PortableText);
 }
@@ -85,6 +90,25 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
         {ActionTable::GotoTimestamp, &SettingsSchema::KeyGoToTimestamp, tr("Go to Timestamp")},
         {ActionTable::Faster, &SettingsSchema::KeyIncreasePlayrate, tr("Increase Playrate")},
         {ActionTable::Slower, &SettingsSchema::KeyDecreasePlayrate, tr("Decrease Playrate")},
+        Capability(ActionTable::GoToTime, SettingsSchema::KeyGoToTime),
+        Capability(ActionTable::LoopLast, SettingsSchema::KeyLoopLast),
+        Capability(ActionTable::MarkA, SettingsSchema::KeyMarkA),
+        Capability(ActionTable::MarkB, SettingsSchema::KeyMarkB),
+        Capability(ActionTable::LoopOff, SettingsSchema::KeyLoopOff),
+        Capability(ActionTable::NextPhrase, SettingsSchema::KeyNextPhrase),
+        Capability(ActionTable::PreviousPhrase, SettingsSchema::KeyPreviousPhrase),
+        Capability(ActionTable::SpeechBand, SettingsSchema::KeySpeechBand),
+        Capability(ActionTable::NoiseReduction, SettingsSchema::KeyNoiseReduction),
+        Capability(ActionTable::LevelVoices, SettingsSchema::KeyLevelVoices),
+        Capability(ActionTable::VolumeBoost, SettingsSchema::KeyVolumeBoost),
+        Capability(ActionTable::ChannelBoth, SettingsSchema::KeyChannelBoth),
+        Capability(ActionTable::ChannelLeft, SettingsSchema::KeyChannelLeft),
+        Capability(ActionTable::ChannelRight, SettingsSchema::KeyChannelRight),
+        Capability(ActionTable::ChannelMono, SettingsSchema::KeyChannelMono),
+        Capability(ActionTable::SkipPauses, SettingsSchema::KeySkipPauses),
+        Capability(ActionTable::ShowList, SettingsSchema::KeyShowList),
+        Capability(ActionTable::MarkDone, SettingsSchema::KeyMarkDone),
+        Capability(ActionTable::NextDictation, SettingsSchema::KeyNextDictation),
     };
     return slots;
 }

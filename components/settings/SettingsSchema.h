@@ -159,6 +159,25 @@ inline constexpr CheckedKey KeyCopyTimestamp{u"Key Copy Timestamp", u"", u""};
 inline constexpr CheckedKey KeyGoToTimestamp{u"Key Go to Timestamp", u"", u""};
 inline constexpr CheckedKey KeyIncreasePlayrate{u"Key Increase Playrate", u"", u""};
 inline constexpr CheckedKey KeyDecreasePlayrate{u"Key Decrease Playrate", u"", u""};
+inline constexpr CheckedKey KeyGoToTime{u"Key Go to Time", u"", u""};
+inline constexpr CheckedKey KeyLoopLast{u"Key Loop Last Seconds", u"", u""};
+inline constexpr CheckedKey KeyMarkA{u"Key Mark Loop Start", u"", u""};
+inline constexpr CheckedKey KeyMarkB{u"Key Mark Loop End", u"", u""};
+inline constexpr CheckedKey KeyLoopOff{u"Key Loop Off", u"", u""};
+inline constexpr CheckedKey KeyNextPhrase{u"Key Next Phrase", u"", u""};
+inline constexpr CheckedKey KeyPreviousPhrase{u"Key Previous Phrase", u"", u""};
+inline constexpr CheckedKey KeySpeechBand{u"Key Speech Band", u"", u""};
+inline constexpr CheckedKey KeyNoiseReduction{u"Key Noise Reduction", u"", u""};
+inline constexpr CheckedKey KeyLevelVoices{u"Key Level Voices", u"", u""};
+inline constexpr CheckedKey KeyVolumeBoost{u"Key Volume Boost", u"", u""};
+inline constexpr CheckedKey KeyChannelBoth{u"Key Both Channels", u"", u""};
+inline constexpr CheckedKey KeyChannelLeft{u"Key Left Channel", u"", u""};
+inline constexpr CheckedKey KeyChannelRight{u"Key Right Channel", u"", u""};
+inline constexpr CheckedKey KeyChannelMono{u"Key Mono", u"", u""};
+inline constexpr CheckedKey KeySkipPauses{u"Key Skip Pauses", u"", u""};
+inline constexpr CheckedKey KeyShowList{u"Key Dictation List", u"", u""};
+inline constexpr CheckedKey KeyMarkDone{u"Key Mark Done", u"", u""};
+inline constexpr CheckedKey KeyNextDictation{u"Key Next Dictation", u"", u""};
 
 // The dictation list: the folders it watches and the names of a recorder's dictation folders,
 // one a line (DictationSettings reads the lists); the folder dictations marked done move to
@@ -210,6 +229,25 @@ inline constexpr const Row* AllRows[] = {
     &KeyGoToTimestamp,
     &KeyIncreasePlayrate,
     &KeyDecreasePlayrate,
+    &KeyGoToTime,
+    &KeyLoopLast,
+    &KeyMarkA,
+    &KeyMarkB,
+    &KeyLoopOff,
+    &KeyNextPhrase,
+    &KeyPreviousPhrase,
+    &KeySpeechBand,
+    &KeyNoiseReduction,
+    &KeyLevelVoices,
+    &KeyVolumeBoost,
+    &KeyChannelBoth,
+    &KeyChannelLeft,
+    &KeyChannelRight,
+    &KeyChannelMono,
+    &KeySkipPauses,
+    &KeyShowList,
+    &KeyMarkDone,
+    &KeyNextDictation,
     &DictationFolders,
     &RecorderFolders,
     &DictationDoneFolder,

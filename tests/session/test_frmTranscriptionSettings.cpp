@@ -37,6 +37,15 @@ QString KeyTexts(const QList<KeyChoices::Choice>& choices) {
     return texts.join('|');
 }
 
+// The texts of the newer actions' slots after the first ten (Go to Time, the loops, phrases,
+// sound switches and the dictation list's), "|" before each; text in the one at index newer.
+QString NewerSlots(int newer = -1, const QString& text = {}) {
+    QStringList texts(KeyChoices::Slots().size() - 10);
+    if (newer >= 0)
+        texts[newer] = text;
+    return '|' + texts.join('|');
+}
+
 } // namespace
 
 class TestFrmTranscriptionSettings : public QObject {
@@ -108,49 +117,57 @@ private Q_SLOTS:
     }
 
     // Slots: Play/Pause, its second key, Beginning, Rewind, Fast Forward, End, Copy Timestamp, Go
-    // to Timestamp, Increase and Decrease Playrate.
+    // to Timestamp, Increase and Decrease Playrate; then the newer actions' slots.
     void storedKeys_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("loaded");
-        const QString defaults = "Pause|F7|F9|F10|F11|F12||||";
+        const QString defaults = "Pause|F7|F9|F10|F11|F12||||" + NewerSlots();
         QTest::newRow("nothing stored") << QString() << QString() << defaults;
         QTest::newRow("chosen") << "Key Rewind"
                                 << "Ctrl+Alt+Left"
-                                << "Pause|F7|F9|Ctrl+Alt+Left|F11|F12||||";
+                                << "Pause|F7|F9|Ctrl+Alt+Left|F11|F12||||" + NewerSlots();
         QTest::newRow("any case and order") << "Key Copy Timestamp"
                                             << " shift+CTRL+k "
-                                            << "Pause|F7|F9|F10|F11|F12|Ctrl+Shift+K|||";
+                                            << "Pause|F7|F9|F10|F11|F12|Ctrl+Shift+K|||" + NewerSlots();
         QTest::newRow("none") << "Key Play Pause 2"
                               << ""
-                              << "Pause||F9|F10|F11|F12||||";
+                              << "Pause||F9|F10|F11|F12||||" + NewerSlots();
         QTest::newRow("not a key") << "Key Go to End"
                                    << "Strg+Ende"
-                                   << "Pause|F7|F9|F10|F11|!||||";
+                                   << "Pause|F7|F9|F10|F11|!||||" + NewerSlots();
         QTest::newRow("two keys") << "Key Go to End"
                                   << "F5, F6"
-                                  << "Pause|F7|F9|F10|F11|!||||";
+                                  << "Pause|F7|F9|F10|F11|!||||" + NewerSlots();
         QTest::newRow("a modifier alone") << "Key Go to End"
                                           << "Ctrl"
-                                          << "Pause|F7|F9|F10|F11|!||||";
+                                          << "Pause|F7|F9|F10|F11|!||||" + NewerSlots();
         QTest::newRow("a typing key") << "Key Increase Playrate"
                                       << "A"
-                                      << "Pause|F7|F9|F10|F11|F12|||!|";
+                                      << "Pause|F7|F9|F10|F11|F12|||!|" + NewerSlots();
         // Every program's copy, redo and close would stop working.
         QTest::newRow("copy") << "Key Copy Timestamp"
                               << "Ctrl+C"
-                              << "Pause|F7|F9|F10|F11|F12|!|||";
+                              << "Pause|F7|F9|F10|F11|F12|!|||" + NewerSlots();
         QTest::newRow("redo") << "Key Copy Timestamp"
                               << "Ctrl+Shift+Z"
-                              << "Pause|F7|F9|F10|F11|F12|!|||";
+                              << "Pause|F7|F9|F10|F11|F12|!|||" + NewerSlots();
         QTest::newRow("close window") << "Key Go to End"
                                       << "Alt+F4"
-                                      << "Pause|F7|F9|F10|F11|!||||";
+                                      << "Pause|F7|F9|F10|F11|!||||" + NewerSlots();
         QTest::newRow("a key of an earlier slot") << "Key Decrease Playrate"
                                                   << "F10"
-                                                  << "Pause|F7|F9|F10|F11|F12||||!";
+                                                  << "Pause|F7|F9|F10|F11|F12||||!" + NewerSlots();
+        QTest::newRow("a newer action") << "Key Next Phrase"
+                                        << "Ctrl+Alt+N"
+                                        << "Pause|F7|F9|F10|F11|F12||||" +
+                                               NewerSlots(5, "Ctrl+Alt+N");
+        QTest::newRow("a newer action with a transport key") << "Key Mark Done"
+                                                             << "F9"
+                                                             << "Pause|F7|F9|F10|F11|F12||||" +
+                                                                    NewerSlots(17, "!");
         QTest::newRow("huge") << "Key Rewind" << QString(100'000, 'F')
-                              << "Pause|F7|F9|!|F11|F12||||";
+                              << "Pause|F7|F9|!|F11|F12||||" + NewerSlots();
     }
     void storedKeys() {
         QFETCH(QString, key);
@@ -171,13 +188,15 @@ private Q_SLOTS:
         Store("Key Go to Beginning", "F10");
         Store("Key Rewind", "F9");
         Store("Key Copy Timestamp", "Ctrl+Alt+Space");
+        Store("Key Next Phrase", "Ctrl+Alt+N");
         const KeyChoices::Grabs swapped = KeyChoices::GrabsOf(KeyChoices::Load());
         QCOMPARE(swapped.virtualKeys, (QList<qint32>{19, 118, 122, 123}));
         using Chosen = QPair<QKeyCombination, QString>;
         QCOMPARE(swapped.chosen,
                  (QList<Chosen>{{QKeyCombination(Qt::Key_F10), "beginning"},
                                 {QKeyCombination(Qt::Key_F9), "rewind"},
-                                {Qt::CTRL | Qt::ALT | Qt::Key_Space, "copy-timestamp"}}));
+                                {Qt::CTRL | Qt::ALT | Qt::Key_Space, "copy-timestamp"},
+                                {Qt::CTRL | Qt::ALT | Qt::Key_N, "next-phrase"}}));
     }
 
     // Click a row, press the key: taken unless refused with a message; Escape changes nothing.
@@ -226,11 +245,11 @@ private Q_SLOTS:
         QCOMPARE(Stored("Key Play Pause"), "");
         QCOMPARE(Stored("Key Go to End"), "");
         QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys),
-                 "|F7|F9|Alt+O|F11||Ctrl+Alt+Space|||");
+                 "|F7|F9|Alt+O|F11||Ctrl+Alt+Space|||" + NewerSlots());
 
         QTest::mouseClick(Control<QPushButton>("cmdDefaultKeys"), Qt::LeftButton);
         QTest::mouseClick(Control<QPushButton>("cmdOK"), Qt::LeftButton);
-        QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys), "Pause|F7|F9|F10|F11|F12||||");
+        QCOMPARE(KeyTexts(TranscriptionOptions::Load().keys), "Pause|F7|F9|F10|F11|F12||||" + NewerSlots());
     }
 
     void lastRateOnlyFromTheList() {
