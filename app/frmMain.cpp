@@ -7,6 +7,7 @@
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "SettingsAccess.h"
+#include "TimeRemaining.h"
 #include "TitleProgress.h"
 #include "Twips.h"
 #include "WaveformView.h"
@@ -24,9 +25,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <utility>
 
 const QString frmMain::MakerWebSite = QStringLiteral("https://www.corvane.example");
@@ -126,6 +129,18 @@ void frmMain::BuildControls(PeaksSource& peaks) {
     waveform_ = new WaveformView(*MediaPlayer_, peaks, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
     waveform_->setVisible(SettingsSchema::Read(SettingsSchema::ShowWaveform));
+
+    // Below the form: the position and the time left at the rate chosen; the caption keeps its
+    // percent.
+    lblPosition_ = new QLabel(this);
+    lblPosition_->setObjectName(QStringLiteral("lblPosition"));
+    lblRemaining_ = new QLabel(this);
+    lblRemaining_->setObjectName(QStringLiteral("lblRemaining"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(lblPosition_);
+    statusBar()->addPermanentWidget(lblRemaining_);
+    connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateStatusLine);
+    connect(cmbPlayRate_, &QComboBox::currentTextChanged, this, &frmMain::UpdateStatusLine);
 }
 
 void frmMain::ShowWaveform(bool shown) {
@@ -226,6 +241,9 @@ void frmMain::ConnectPlayer() {
         SendSelectedRate();
         UpdateTitleProgress();
     });
+    connect(player, &MediaPlayerControl::PlayStateChanged, this, &frmMain::UpdateStatusLine);
+    connect(player, &MediaPlayerControl::DurationChanged, this, &frmMain::UpdateStatusLine);
+    connect(player, &MediaPlayerControl::PositionChanged, this, &frmMain::UpdateStatusLine);
 }
 
 void frmMain::UpdateActionsMenu() {
@@ -239,6 +257,24 @@ void frmMain::UpdateTitleProgress() {
         TitleProgress::Caption(MediaPlayer_->CurrentPosition(), MediaPlayer_->Duration());
     if (caption)
         setWindowTitle(*caption);
+}
+
+void frmMain::UpdateStatusLine() {
+    const double position = MediaPlayer_->CurrentPosition();
+    const double duration = MediaPlayer_->Duration();
+    const auto whole = [](double seconds) {
+        return TimeRemaining::Clock(static_cast<qint64>(std::isfinite(seconds) && seconds > 0
+                                                            ? seconds
+                                                            : 0));
+    };
+    const bool loaded = !MediaPlayer_->FileName().isEmpty();
+    lblPosition_->setText(!loaded         ? QString()
+                          : duration > 0 ? QStringLiteral("%1 / %2").arg(whole(position),
+                                                                         whole(duration))
+                                         : whole(position));
+    lblRemaining_->setText(loaded ? TimeRemaining::Text(position, duration,
+                                                        PlayRate::RateOf(PlayRateText()))
+                                  : QString());
 }
 
 void frmMain::StepPlayRate(const QString& direction) {

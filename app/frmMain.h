@@ -38,6 +38,8 @@ public:
 
     void UpdateActionsMenu();
     void UpdateTitleProgress();
+    // The status line: the position of the length, and the time left at the rate chosen.
+    void UpdateStatusLine();
     void StepPlayRate(const QString& direction);
 
     // The rate list's selected text, and selecting one (which sends it to the player).
@@ -110,6 +112,8 @@ private:
     QLabel* lblPlayRate_ = nullptr;
     QComboBox* cmbPlayRate_ = nullptr;
     QTimer* tmrTitle_ = nullptr;
+    QLabel* lblPosition_ = nullptr;
+    QLabel* lblRemaining_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;

@@ -13,7 +13,6 @@
 #include "frmTranscriptionSettings.h"
 #include "open/OpeningRecorder.h"
 
-#include <QHeaderView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -107,8 +107,8 @@ private Q_SLOTS:
             QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), asked.toDouble());
     }
 
-    // The main window's fixed size has room for the menu bar and all of the controls under it,
-    // at start and after the waveform is hidden and shown again.
+    // The main window's fixed size has room for the menu bar, all of the controls under it and
+    // the status line, at start and after the waveform is hidden and shown again.
     void mainWindowHoldsItsParts() {
         AuralisProgram program(new FakeMediaPlayer, QString());
         frmMain& main = program.Window();
@@ -119,7 +119,8 @@ private Q_SLOTS:
             showWaveform->setChecked(shown);
             QCOMPARE(main.minimumSize(), main.maximumSize());
             QCOMPARE(main.height(),
-                     main.menuBar()->sizeHint().height() + main.centralWidget()->height());
+                     main.menuBar()->sizeHint().height() + main.centralWidget()->height() +
+                         main.statusBar()->sizeHint().height());
             QVERIFY(main.centralWidget()->childrenRect().bottom() < main.centralWidget()->height());
         }
     }

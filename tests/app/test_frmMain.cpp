@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -248,6 +249,36 @@ private Q_SLOTS:
         player->duration = 600;
         player->position = 60;
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("Auralis 2000 - 10%"), 3000);
+    }
+
+    // The status line shows the position of the length and the time left at the rate chosen;
+    // the caption keeps its percent.
+    void statusLineShowsTimeLeft() {
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        auto* position = window.findChild<QLabel*>(QStringLiteral("lblPosition"));
+        auto* remaining = window.findChild<QLabel*>(QStringLiteral("lblRemaining"));
+        QVERIFY(position && remaining);
+        Q_EMIT player->PositionChanged(0, 0);
+        QCOMPARE(position->text() + remaining->text(), QString());
+
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->duration = 70;
+        player->position = 7;
+        Q_EMIT player->PositionChanged(0, 7);
+        QCOMPARE(position->text(), QStringLiteral("0:07 / 1:10"));
+        QCOMPARE(remaining->text(), QStringLiteral("1:03 left"));
+        window.SetPlayRateText(QStringLiteral("0.60"));
+        QCOMPARE(remaining->text(), QStringLiteral("1:45 left"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000 - 10%"));
+
+        // A stream of unknown length: the position alone.
+        player->duration = 0;
+        player->position = 3725;
+        Q_EMIT player->PositionChanged(7, 3725);
+        QCOMPARE(position->text(), QStringLiteral("1:02:05"));
+        QCOMPARE(remaining->text(), QString());
     }
 
     void commandLineReachesThePlayer() {
