@@ -187,6 +187,7 @@ void AuralisProgram::StartDictationList() {
 DictationList& AuralisProgram::Dictations() {
     if (!dictation_) {
         dictation_ = std::make_unique<DictationList>(session_.Store());
+        connect(dictation_.get(), &DictationList::MoveFailed, &window_, &frmMain::ShowNotice);
         dictation_->SetLoaded(player_->FileName());
     }
     return *dictation_;

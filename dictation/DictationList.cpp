@@ -1,12 +1,12 @@
 #include "DictationList.h"
 
 #include "DictationSettings.h"
-#include "FileTransfer.h"
 #include "StateStore.h"
 #include "VVTools.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent>
 
 DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObject* parent)
     : QObject(parent), store_(store), model_(store.State()),
@@ -20,6 +20,7 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObj
     connect(&lengths_, &LengthReader::Known, &model_, &DictationModel::SetLength);
     connect(&store_, &StateStore::Ready, &model_, &DictationModel::StateChanged);
     connect(&store_, &StateStore::Written, &model_, &DictationModel::StateChanged);
+    moves_.setMaxThreadCount(1);
     recorders_.Rescan();
     folders_.SetFolders(DictationSettings::Folders());
 }
@@ -80,32 +81,65 @@ void DictationList::KeepMark(const DictationEntry& entry, const DictationMark& m
     model_.StateChanged();
 }
 
+DictationList::~DictationList() {
+    moves_.waitForDone();
+}
+
 QString DictationList::MarkDone(const QString& path) {
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
     if (!entry || !entry->key || entry->fromRecorder)
         return tr("%1 is no dictation of the watched folders that can be read.").arg(path);
+    if (model_.IsMoving(path))
+        return tr("%1 is being moved to the Done folder.").arg(entry->Name());
     DictationMark mark = store_.State().MarkOf(*entry->key);
     mark.done = true;
     KeepMark(*entry, mark);
     const QString doneFolder = DictationSettings::DoneFolder();
     if (doneFolder.isEmpty() || QFileInfo(path).absolutePath() == QDir::cleanPath(doneFolder))
         return {};
-    const FileTransfer::Result moved = FileTransfer::MoveInto(path, doneFolder);
+    if (const std::optional<FileTransfer::Result> renamed =
+            FileTransfer::RenameInto(path, doneFolder))
+        return Moved(*entry, mark, MoveWave(*entry, doneFolder, *renamed));
+    model_.SetMoving(path, true);
+    (void)QtConcurrent::run(&moves_, [this, entry = *entry, mark, doneFolder] {
+        const Move move =
+            MoveWave(entry, doneFolder, FileTransfer::MoveInto(entry.path, doneFolder));
+        QMetaObject::invokeMethod(
+            this,
+            [this, entry, mark, move] {
+                model_.SetMoving(entry.path, false);
+                if (const QString error = Moved(entry, mark, move); !error.isEmpty())
+                    Q_EMIT MoveFailed(error, entry.path);
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+DictationList::Move DictationList::MoveWave(const DictationEntry& entry, const QString& doneFolder,
+                                            const FileTransfer::Result& moved) {
     if (!moved.error.isEmpty())
-        return tr("%1 is marked done but stays where it is: %2.").arg(entry->Name(), moved.error);
-    // The mark follows the file to its new path.
-    store_.KeepMark(*entry->key, {});
-    if (const std::optional<FileKey> movedKey = FileKey::Of(moved.path))
-        store_.KeepMark(*movedKey, mark);
-    store_.Flush();
-    folders_.Rescan(entry->folder);
-    const QString wave = VVTools::WaveNameFor(path);
-    if (VVTools::HasVoxEnding(path) && QFileInfo::exists(wave))
+        return {moved,
+                tr("%1 is marked done but stays where it is: %2.").arg(entry.Name(), moved.error)};
+    const QString wave = VVTools::WaveNameFor(entry.path);
+    if (VVTools::HasVoxEnding(entry.path) && QFileInfo::exists(wave))
         if (const FileTransfer::Result waveMoved = FileTransfer::MoveInto(wave, doneFolder);
             !waveMoved.error.isEmpty())
-            return tr("%1 has moved, but its WAVE file stays: %2.")
-                .arg(entry->Name(), waveMoved.error);
-    return {};
+            return {moved, tr("%1 has moved, but its WAVE file stays: %2.")
+                               .arg(entry.Name(), waveMoved.error)};
+    return {moved, {}};
+}
+
+QString DictationList::Moved(const DictationEntry& entry, const DictationMark& mark,
+                             const Move& move) {
+    if (!move.dictation.error.isEmpty())
+        return move.error;
+    store_.KeepMark(*entry.key, {});
+    if (const std::optional<FileKey> movedKey = FileKey::Of(move.dictation.path))
+        store_.KeepMark(*movedKey, mark);
+    store_.Flush();
+    folders_.Rescan(entry.folder);
+    return move.error;
 }
 
 void DictationList::SetUrgent(const QString& path, bool urgent) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DictationModel.h"
+#include "FileTransfer.h"
 #include "FolderSource.h"
 #include "LengthReader.h"
 #include "RecorderSource.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <optional>
 
 class StateStore;
@@ -26,6 +28,8 @@ public:
     explicit DictationList(StateStore& store,
                            const QString& mediaFolder = RecorderSource::DefaultMediaFolder(),
                            QObject* parent = nullptr);
+    // Waits for a move under way, so that no file is left half-moved.
+    ~DictationList() override;
 
     DictationModel& Model() { return model_; }
     // The rows as the window shows them: filtered and sorted.
@@ -46,6 +50,9 @@ public:
 
     // Marks the dictation done and, when a Done folder is set, moves it there (with the WAVE
     // file converted from it), never over another file. The mark stays when the move fails.
+    // Within one file system the move is a rename, done on return. Across file systems the file
+    // is copied, checked and removed on a worker: the row shows it as moving (IsMoving) and the
+    // dictation cannot be marked again until it has moved, or MoveFailed says why not.
     QString MarkDone(const QString& path);
     void SetUrgent(const QString& path, bool urgent);
     // One line; longer notes are cut (SessionState::MaxNoteLength).
@@ -62,8 +69,22 @@ Q_SIGNALS:
     // A watched folder or a recorder's folder cannot be read (text for the typist), or can
     // again (text empty).
     void FolderProblem(const QString& folder, const QString& text);
+    // A move to the Done folder on a worker did not (wholly) happen: text for the typist.
+    void MoveFailed(const QString& text, const QString& path);
 
 private:
+    // How a dictation's move went, with its VOX file's WAVE file.
+    struct Move {
+        FileTransfer::Result dictation;
+        // For the typist; empty when both moved.
+        QString error;
+    };
+    // After the dictation's own move (moved), moves the WAVE file of a VOX file too. Blocks on
+    // the disks; any thread.
+    static Move MoveWave(const DictationEntry& entry, const QString& doneFolder,
+                         const FileTransfer::Result& moved);
+    // The mark follows a moved dictation to its new path. Returns the move's error.
+    QString Moved(const DictationEntry& entry, const DictationMark& mark, const Move& move);
     void Listed(const QList<DictationEntry>& entries);
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
 
@@ -73,4 +94,6 @@ private:
     FolderSource folders_;
     RecorderSource recorders_;
     LengthReader lengths_;
+    // Moves across file systems, one at a time.
+    QThreadPool moves_;
 };

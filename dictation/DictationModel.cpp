@@ -88,6 +88,15 @@ void DictationModel::StateChanged() {
         RowsChanged(0, int(rows_.size()) - 1);
 }
 
+void DictationModel::SetMoving(const QString& path, bool moving) {
+    if (moving)
+        moving_.insert(path);
+    else
+        moving_.remove(path);
+    if (const int row = RowOf(path); row >= 0)
+        RowsChanged(row, row);
+}
+
 std::optional<DictationEntry> DictationModel::EntryOf(const QString& path) const {
     const int row = RowOf(path);
     return row < 0 ? std::nullopt : std::optional(rows_[row].entry);
@@ -190,6 +199,8 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
             return QLocale().toString(QDateTime::fromMSecsSinceEpoch(row.entry.modifiedMs),
                                       QLocale::ShortFormat);
         case Status:
+            if (moving_.contains(row.entry.path))
+                return tr("moving to the Done folder");
             return row.entry.fromRecorder && StateOf(row) != State::Unreadable
                        ? tr("on recorder")
                        : StateText(StateOf(row));

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <optional>
 
@@ -43,6 +44,9 @@ public:
     void SetLoaded(const QString& canonicalPath);
     // The kept state has changed: progress, status, priority and notes are read again.
     void StateChanged();
+    // The file is being moved to the Done folder (its status says so), or no longer.
+    void SetMoving(const QString& path, bool moving);
+    bool IsMoving(const QString& path) const { return moving_.contains(path); }
 
     // Nothing for a path not listed.
     std::optional<DictationEntry> EntryOf(const QString& path) const;
@@ -87,6 +91,7 @@ private:
     QList<Row> rows_;
     QHash<QString, int> index_;
     QString loaded_;
+    QSet<QString> moving_;
 };
 
 // The rows shown: by status (at first, every one not done) and sorted by any column's SortRole.

@@ -124,6 +124,10 @@ QString CopyToTemporary(const QString& source, const QString& folder, QByteArray
     return error;
 }
 
+Result Taken(const QString& source, const QString& folder) {
+    return {{}, Tr("a file named %1 is in %2 already").arg(FileNameOf(source), folder)};
+}
+
 bool Unchanged(const QString& path, const ReadableFile::Stamp& stamp) {
     QFile file;
     if (!ReadableFile::Open(path, file).isEmpty())
@@ -178,21 +182,25 @@ Result CopyInto(const QString& source, const QString& folder) {
     return {{}, Tr("%1 holds too many files named like %2").arg(folder, name)};
 }
 
-Result MoveInto(const QString& source, const QString& folder) {
+std::optional<Result> RenameInto(const QString& source, const QString& folder) {
     if (!ReadableFile::IsFolder(folder))
-        return {{}, Tr("the folder %1 does not exist").arg(folder)};
+        return Result{{}, Tr("the folder %1 does not exist").arg(folder)};
     const QString destination = folder + QLatin1Char('/') + FileNameOf(source);
-    const auto taken = [&] {
-        return Result{{}, Tr("a file named %1 is in %2 already").arg(FileNameOf(source), folder)};
-    };
     if (Exists(destination))
-        return taken();
+        return Taken(source, folder);
     if (RenameNoReplace(FileNames::Encode(source), FileNames::Encode(destination)))
-        return {destination, {}};
+        return Result{destination, {}};
     if (errno == EEXIST)
-        return taken();
+        return Taken(source, folder);
     if (errno != EXDEV)
-        return {{}, Tr("%1 cannot be moved (%2)").arg(source, qt_error_string(errno))};
+        return Result{{}, Tr("%1 cannot be moved (%2)").arg(source, qt_error_string(errno))};
+    return std::nullopt;
+}
+
+Result MoveInto(const QString& source, const QString& folder) {
+    if (std::optional<Result> renamed = RenameInto(source, folder))
+        return *renamed;
+    const QString destination = folder + QLatin1Char('/') + FileNameOf(source);
     QByteArray temporary;
     ReadableFile::Stamp stamp;
     if (const QString error = CopyToTemporary(source, folder, temporary, stamp); !error.isEmpty())
@@ -201,7 +209,7 @@ Result MoveInto(const QString& source, const QString& folder) {
         const int cause = errno;
         unlink(temporary.constData());
         return cause == EEXIST
-                   ? taken()
+                   ? Taken(source, folder)
                    : Result{
                          {},
                          Tr("%1 cannot be written (%2)").arg(destination, qt_error_string(cause))};

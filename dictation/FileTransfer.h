@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Copying and moving the typist's dictations between folders without ever losing or replacing a
 // file: a copy is written under a hidden temporary name in the destination folder, read back and
@@ -29,5 +30,9 @@ Result CopyInto(const QString& source, const QString& folder);
 // system a rename; across file systems a checked copy, after which the source is removed, unless
 // it changed meanwhile (the copy is then removed again and the move refused).
 Result MoveInto(const QString& source, const QString& folder);
+
+// MoveInto's rename alone, which takes no time: nothing when folder is on another file system
+// than source (MoveInto copies then).
+std::optional<Result> RenameInto(const QString& source, const QString& folder);
 
 } // namespace FileTransfer

@@ -167,7 +167,7 @@ void frmDictationList::ChosenChanged() {
     const QString path = ChosenPath();
     const std::optional<DictationEntry> entry = list_.Model().EntryOf(path);
     const bool usable = entry && entry->readable;
-    cmdMarkDone_->setEnabled(usable && !entry->fromRecorder);
+    cmdMarkDone_->setEnabled(usable && !entry->fromRecorder && !list_.Model().IsMoving(path));
     cmdImport_->setEnabled(usable && entry->fromRecorder);
     cmbPriority_->setEnabled(usable);
     txtNote_->setEnabled(usable);

@@ -58,24 +58,29 @@ private Q_SLOTS:
     }
 
     // Mark Done sets the status and moves the file (a VOX file with its WAVE file) into the Done
-    // folder, on the same file system or another, never over a file of the same name.
+    // folder, on the same file system at once, to another on a worker (the row moving meanwhile,
+    // not to be marked again), never over a file of the same name. A Done folder too full for
+    // the copy: the file stays whole where it was, and the typist is told.
     void markDone_data() {
         QTest::addColumn<bool>("otherFileSystem");
         QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("full");
         QTest::addColumn<QString>("name");
-        QTest::newRow("same file system") << false << false << "memo.wav";
-        QTest::newRow("VOX with its WAVE") << false << false << "memo.vox";
-        QTest::newRow("another file system") << true << false << "memo.vox";
-        QTest::newRow("name taken") << false << true << "memo.wav";
+        QTest::newRow("same file system") << false << false << false << "memo.wav";
+        QTest::newRow("VOX with its WAVE") << false << false << false << "memo.vox";
+        QTest::newRow("another file system") << true << false << false << "memo.vox";
+        QTest::newRow("name taken") << false << true << false << "memo.wav";
+        QTest::newRow("another file system, full") << true << false << true << "memo.wav";
     }
     void markDone() {
         QFETCH(bool, otherFileSystem);
         QFETCH(bool, nameTaken);
+        QFETCH(bool, full);
         QFETCH(QString, name);
         const QString done = QFileInfo(inbox_).absolutePath() + "/done";
         QVERIFY(QDir().mkpath(done));
-        if (otherFileSystem &&
-            mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs", 0, nullptr) != 0)
+        if (otherFileSystem && mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs",
+                                     0, full ? "size=4k" : nullptr) != 0)
             QSKIP("tmpfs cannot be mounted here (needs root)");
         const auto unmount = qScopeGuard([&] {
             if (otherFileSystem)
@@ -95,7 +100,26 @@ private Q_SLOTS:
         const std::unique_ptr<DictationList> list = List(*store);
         QCOMPARE(list->Model().rowCount(), 1);
         const FileKey key = *FileKey::Of(path);
+        QSignalSpy failed(list.get(), &DictationList::MoveFailed);
         const QString error = list->MarkDone(path);
+        if (otherFileSystem) {
+            QCOMPARE(error, QString());
+            QVERIFY(list->Model().IsMoving(path));
+            QVERIFY(list->MarkDone(path).contains("being moved"));
+            QTRY_VERIFY(!list->Model().IsMoving(path));
+        }
+        if (full) {
+            QCOMPARE(failed.size(), 1);
+            QVERIFY(failed.at(0).at(0).toString().contains(done));
+            QCOMPARE(failed.at(0).at(1).toString(), path);
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bytes);
+            QCOMPARE(QDir(done).entryList(QDir::Hidden | QDir::Files), QStringList());
+            QCOMPARE(list->Model().StateOf(path), DictationModel::State::Done);
+            return;
+        }
+        QCOMPARE(failed.size(), 0);
         if (nameTaken) {
             QVERIFY(error.contains(done));
             QVERIFY(QFile::exists(path));
