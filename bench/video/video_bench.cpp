@@ -1,6 +1,7 @@
 // Plays a video file in the video window for a fixed time at rate 1.0 and prints the process's CPU
-// time per second of playing and the memory the shown window added (resident set, before it is
-// shown and after the playing time). Run by bench/video under Xvfb with software OpenGL.
+// time per second of playing and the memory the shown window added (resident set before it is
+// shown and after the playing time; all of it, and the process's own pages without mapped files).
+// Run by bench/video under Xvfb with software OpenGL.
 // Usage: auralis-bench-video FILE SECONDS
 #include "MediaPlayer.h"
 #include "frmVideo.h"
@@ -22,13 +23,29 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Resident memory in MB from /proc/self/statm.
-double ResidentMb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+// Resident memory in MB from /proc/self/status: all of it, and the part that is the process's own
+// (anonymous and shared-memory pages, without the pages of mapped files such as libraries' code).
+struct Memory {
+    double resident = 0;
+    double own = 0;
+};
+
+Memory ResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    Memory memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        const double mb = fields[1].toDouble() / 1024;
+        if (fields[0] == "VmRSS:")
+            memory.resident = mb;
+        else if (fields[0] == "RssAnon:" || fields[0] == "RssShmem:")
+            memory.own += mb;
+    }
+    return memory;
 }
 
 } // namespace
@@ -48,7 +65,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the file did not load: %s\n", qPrintable(player.StatusText()));
         return 1;
     }
-    const double before = ResidentMb();
+    const Memory before = ResidentMb();
     frmVideo window(player);
     window.resize(1280, 720);
     window.show();
@@ -61,7 +78,10 @@ int main(int argc, char* argv[]) {
     QTest::qWait(seconds * 1000);
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = static_cast<double>(clock.elapsed()) / 1000;
-    std::printf("auralis cpu_per_second %.3f memory_added_mb %.1f position %.1f\n", cpu / wall,
-                ResidentMb() - before, player.CurrentPosition());
+    const Memory after = ResidentMb();
+    std::printf("auralis cpu_per_second %.3f memory_added_mb %.1f own_memory_added_mb %.1f "
+                "position %.1f\n",
+                cpu / wall, after.resident - before.resident, after.own - before.own,
+                player.CurrentPosition());
     return 0;
 }
