@@ -57,6 +57,7 @@ WaveformView::WaveformView(MediaPlayerControl& player, PeaksSource& source, QWid
     });
     connect(&source, &PeaksSource::Failed, this, [this](const QString& cause) {
         peaks_.reset();
+        failed_ = true;
         SetMessage(tr("No waveform: %1").arg(cause));
     });
 }
@@ -66,13 +67,31 @@ void WaveformView::ShowFile(const QString& name) {
     overview_ = {};
     detail_ = {};
     pageStart_ = 0;
+    failed_ = false;
     if (name.isEmpty() || Addresses::IsWebAddress(name)) {
+        requested_.clear();
         source_.Request({});
         SetMessage(name.isEmpty() ? QString() : tr("No waveform for a stream"));
         return;
     }
+    requested_ = Addresses::LocalFileOf(name);
     SetMessage(tr("Reading the waveform..."));
-    source_.Request(Addresses::LocalFileOf(name));
+    source_.Request(requested_);
+}
+
+void WaveformView::ReadAgainIfFailed() {
+    if (!failed_ || requested_.isEmpty())
+        return;
+    failed_ = false;
+    SetMessage(tr("Reading the waveform..."));
+    source_.Request(requested_);
+}
+
+void WaveformView::SetShadedSpan(std::optional<std::pair<double, double>> span) {
+    if (span == shaded_)
+        return;
+    shaded_ = span;
+    update();
 }
 
 void WaveformView::SetMessage(const QString& text) {
@@ -186,6 +205,9 @@ void WaveformView::paintEvent(QPaintEvent*) {
         detail_ = Draw(DetailRect(), pageStart_, detailSeconds_);
     painter.drawPixmap(OverviewRect().topLeft(), overview_);
     painter.drawPixmap(DetailRect().topLeft(), detail_);
+    if (Length() > 0)
+        Shade(painter, OverviewRect(), 0, Length());
+    Shade(painter, DetailRect(), pageStart_, detailSeconds_);
 
     const double seconds = Playhead();
     overviewColumn_ = Length() > 0 ? ColumnOf(seconds, 0, Length(), OverviewRect()) : -1;
@@ -201,6 +223,18 @@ void WaveformView::paintEvent(QPaintEvent*) {
         painter.drawText(DetailRect(), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap,
                          message_);
     }
+}
+
+void WaveformView::Shade(QPainter& painter, const QRect& area, double start, double span) const {
+    if (!shaded_)
+        return;
+    const int left = std::max(area.left(), ColumnOf(shaded_->first, start, span, area));
+    const int right = std::min(area.right(), ColumnOf(shaded_->second, start, span, area));
+    if (right < left)
+        return;
+    QColor shade = palette().color(QPalette::Highlight);
+    shade.setAlpha(70);
+    painter.fillRect(QRect(left, area.top(), right - left + 1, area.height()), shade);
 }
 
 void WaveformView::resizeEvent(QResizeEvent* event) {

@@ -5,9 +5,11 @@
 #include <QPixmap>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class MediaPlayerControl;
 class PeaksSource;
+class QPainter;
 class QTimer;
 
 // The waveform under the main window's controls: a thin overview of the whole file with the
@@ -34,6 +36,15 @@ public:
     // earlier request dropped); a web address, played as a stream, gets none. Empty: nothing.
     void ShowFile(const QString& name);
 
+    // The peaks are wanted by others (the phrases): after a failed read the file is read again;
+    // a read under way or done is left as it is.
+    void ReadAgainIfFailed();
+
+    // A stretch shaded over both views (the loop that plays), start to end in seconds; nothing:
+    // none.
+    void SetShadedSpan(std::optional<std::pair<double, double>> span);
+    std::optional<std::pair<double, double>> ShadedSpan() const { return shaded_; }
+
     double DetailSeconds() const { return detailSeconds_; }
     // What stands in the view instead of a waveform; empty while one is shown.
     QString Message() const { return message_; }
@@ -58,11 +69,16 @@ private:
     void FollowPlayhead();
     void SetMessage(const QString& text);
     QPixmap Draw(const QRect& area, double start, double span) const;
+    void Shade(QPainter& painter, const QRect& area, double start, double span) const;
 
     MediaPlayerControl& player_;
     PeaksSource& source_;
     std::optional<WaveformPeaks> peaks_;
     QString message_;
+    // The local file whose peaks were asked for last, and whether that read failed.
+    QString requested_;
+    bool failed_ = false;
+    std::optional<std::pair<double, double>> shaded_;
     double detailSeconds_ = DefaultDetailSeconds;
     double pageStart_ = 0;
     // The wheel's turn not yet used for a zoom step, less than a notch either way.

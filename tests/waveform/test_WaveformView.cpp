@@ -56,6 +56,62 @@ private Q_SLOTS:
         QVERIFY(view.Message().isEmpty());
     }
 
+    // The peaks wanted again (by the phrases) are read again only after a failed read of a
+    // local file; a read under way or done is left alone.
+    void readAgainOnlyAfterAFailure() {
+        FakeMediaPlayer player;
+        FakePeaksSource source;
+        WaveformView view(player, source);
+        view.ShowFile(QStringLiteral("/d/a.wav"));
+        view.ReadAgainIfFailed();
+        Q_EMIT source.Failed(QStringLiteral("the disk did not answer"));
+        view.ReadAgainIfFailed();
+        QCOMPARE(view.Message(), QStringLiteral("Reading the waveform..."));
+        view.ReadAgainIfFailed();
+        Q_EMIT source.Ready(TwentySeconds());
+        view.ReadAgainIfFailed();
+        view.ShowFile(QStringLiteral("https://host/a.wav"));
+        Q_EMIT source.Failed(QStringLiteral("no file"));
+        view.ReadAgainIfFailed();
+        QCOMPARE(source.requests, (QStringList{"/d/a.wav", "/d/a.wav", ""}));
+    }
+
+    // The loop's span is shaded in the overview (the whole file) and in the detail view (its
+    // page), and nowhere else; clearing it takes the shade away.
+    void loopSpanShaded() {
+        FakeMediaPlayer player;
+        player.duration = 20;
+        FakePeaksSource source;
+        WaveformView view(player, source);
+        view.resize(401, 120);
+        view.ShowFile(QStringLiteral("/d/a.wav"));
+        Q_EMIT source.Ready(TwentySeconds());
+        // Columns of 7.5 s and 15 s in the overview, of 7.5 s and 2.5 s on the detail view's
+        // first page of 10 s; rows near the top of each, away from the peaks and the playhead.
+        const QPoint overviewIn(150, 2), overviewOut(300, 2);
+        const QPoint detailIn(300, 40), detailOut(100, 40);
+        const auto colours = [&view](const QList<QPoint>& points) {
+            const QImage image = view.grab().toImage();
+            QList<QRgb> found;
+            for (const QPoint& point : points)
+                found << image.pixel(point);
+            return found;
+        };
+        const QList<QRgb> plain = colours({overviewIn, overviewOut, detailIn, detailOut});
+        QCOMPARE(plain[0], plain[1]);
+        QCOMPARE(plain[2], plain[3]);
+
+        view.SetShadedSpan(std::pair(5.0, 10.0));
+        const QList<QRgb> shaded = colours({overviewIn, overviewOut, detailIn, detailOut});
+        QVERIFY(shaded[0] != plain[0]);
+        QCOMPARE(shaded[1], plain[1]);
+        QVERIFY(shaded[2] != plain[2]);
+        QCOMPARE(shaded[3], plain[3]);
+
+        view.SetShadedSpan(std::nullopt);
+        QCOMPARE(colours({overviewIn, overviewOut, detailIn, detailOut}), plain);
+    }
+
     // A click seeks to the time under the mouse: the whole file across the overview, the
     // detail view's page across the detail view.
     void clickSeeks_data() {
