@@ -93,6 +93,12 @@ void AuralisProgram::ConnectWindow() {
     connect(&window_, &frmMain::SoundChosen, this, &AuralisProgram::ShowSoundDialog);
     connect(&window_, &frmMain::FileDropped, this, &AuralisProgram::OpenChosenName);
     connect(&sound_, &SoundActions::Notice, &window_, &frmMain::ShowHint);
+    connect(&sound_, &SoundActions::PeaksWanted, &window_, &frmMain::WantPeaks);
+    connect(&sound_, &SoundActions::LoopChanged, &window_, [this] {
+        const std::optional<LoopControl::Span> span = sound_.Loops().ShadedSpan();
+        window_.ShowLoopSpan(span ? std::optional(std::pair(span->start, span->end))
+                                  : std::nullopt);
+    });
     connect(&peaks_, &PeaksSource::Ready, &sound_, [this](const WaveformPeaks& peaks) {
         sound_.SetPeaks(peaks.mins, peaks.maxs, peaks.SecondsPerBucket());
     });

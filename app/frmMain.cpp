@@ -374,6 +374,14 @@ void frmMain::ShowNotice(const QString& text) {
         Qt::QueuedConnection);
 }
 
+void frmMain::ShowLoopSpan(std::optional<std::pair<double, double>> span) {
+    waveform_->SetShadedSpan(span);
+}
+
+void frmMain::WantPeaks() {
+    waveform_->ReadAgainIfFailed();
+}
+
 void frmMain::ShowHint(const QString& text) {
     QToolTip::showText(txtFileName_->mapToGlobal(QPoint(0, txtFileName_->height())), text, this, {},
                        5000);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
+#include <utility>
 
 class MediaPlayerControl;
 class PeaksSource;
@@ -62,6 +64,10 @@ public:
     void SetRecentNames(const QStringList& names);
     // Features > Show Video... is checked while the video window is shown.
     void SetVideoChecked(bool shown);
+    // The loop that plays, shaded in the waveform (start and end in seconds); nothing: none.
+    void ShowLoopSpan(std::optional<std::pair<double, double>> span);
+    // The waveform's peaks are wanted (by the phrases): read again after a failed read.
+    void WantPeaks();
 
 Q_SIGNALS:
     // A menu item of the action table was chosen.

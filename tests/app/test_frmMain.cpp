@@ -1,6 +1,7 @@
 #include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "TranscriptionOptions.h"
+#include "WaveformView.h"
 #include "WinHook.h"
 #include "frmFootPedal.h"
 #include "frmTranscriptionSettings.h"
@@ -552,6 +553,18 @@ private Q_SLOTS:
         QApplication::sendEvent(&window, &drop);
         QTRY_COMPARE(player->fileName, memo);
         QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(), memo);
+
+        // The A-B loop is shaded in the waveform while it runs.
+        auto* waveform = window.findChild<WaveformView*>();
+        player->duration = 100;
+        player->position = 2;
+        program.RunAction(QStringLiteral("mark-a"));
+        QCOMPARE(waveform->ShadedSpan(), std::nullopt);
+        player->position = 6;
+        program.RunAction(QStringLiteral("mark-b"));
+        QCOMPARE(waveform->ShadedSpan(), std::optional(std::pair(2.0, 6.0)));
+        program.RunAction(QStringLiteral("loop-off"));
+        QCOMPARE(waveform->ShadedSpan(), std::nullopt);
     }
 
     // The dictation list through the action table: next-dictation opens the waiting file of the
