@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
-DictationList::DictationList(StateStore& store, const QString& mediaFolder, QObject* parent)
+DictationList::DictationList(StateStore& store, const QString& mediaFolder,
+                             const QString& lengthTool, QObject* parent)
     : QObject(parent), store_(store), model_(store.State()),
-      recorders_(mediaFolder, DictationSettings::RecorderFolderNames()) {
+      recorders_(mediaFolder, DictationSettings::RecorderFolderNames()), lengths_(lengthTool) {
     filter_.setSourceModel(&model_);
     for (FolderSource* source : {&folders_, &recorders_.Files()}) {
         connect(source, &FolderSource::Listed, this, &DictationList::Listed);

@@ -25,8 +25,10 @@ class DictationList : public QObject {
 public:
     // store must outlive this object. mediaFolder holds the mounted volumes. Reads the folders
     // at once (a folder scan, no file's contents); lengths follow.
+    // lengthTool: see LengthReader.
     explicit DictationList(StateStore& store,
                            const QString& mediaFolder = RecorderSource::DefaultMediaFolder(),
+                           const QString& lengthTool = LengthReader::DefaultTool(),
                            QObject* parent = nullptr);
     // Waits for a move under way, so that no file is left half-moved.
     ~DictationList() override;

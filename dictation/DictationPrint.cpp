@@ -23,7 +23,7 @@ void Report(FILE* errors, const QString& text) {
 
 } // namespace
 
-int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
+int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString& lengthTool) {
     int status = 0;
     StateFile file(stateFolder);
     const StateStorage::Result read = file.Read();
@@ -45,12 +45,28 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder) {
         }
     }
     model.Put(entries);
-    const QList<std::optional<double>> lengths =
+    QList<std::optional<double>> lengths =
         QtConcurrent::blockingMapped<QList<std::optional<double>>>(
             entries, [](const DictationEntry& entry) {
                 return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)
                                  : std::optional<double>();
             });
+    QList<qsizetype> forTool;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].key && entries[i].readable && !lengths[i] &&
+            LengthReader::NeedsTool(entries[i].path))
+            forTool.append(i);
+    // One run of the tool at a time, on a thread of Qt's: this thread has no event loop for a
+    // child process.
+    QThreadPool toolRuns;
+    toolRuns.setMaxThreadCount(1);
+    const QList<std::optional<double>> toolLengths =
+        QtConcurrent::blockingMapped<QList<std::optional<double>>>(
+            &toolRuns, forTool, [&entries, &lengthTool](qsizetype i) {
+                return LengthReader::LengthWithTool(lengthTool, entries[i].key->path);
+            });
+    for (qsizetype i = 0; i < forTool.size(); ++i)
+        lengths[forTool[i]] = toolLengths[i];
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (entries[i].key)
             model.SetLength(*entries[i].key, lengths[i]);

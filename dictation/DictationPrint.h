@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LengthReader.h"
 #include "StateFile.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ namespace DictationPrint {
 // \n or \\. Reads the settings and the state file without writing or locking anything, so it
 // needs no display and works beside a running program. Folders that cannot be read are named on
 // errors. Returns the exit status: 0, or 1 when a folder or the state file could not be read.
-int PrintList(FILE* out, FILE* errors, const QString& stateFolder = StateFile::DefaultFolder());
+// lengthTool measures what libsndfile does not read (see LengthReader).
+int PrintList(FILE* out, FILE* errors, const QString& stateFolder = StateFile::DefaultFolder(),
+              const QString& lengthTool = LengthReader::DefaultTool());
 
 } // namespace DictationPrint

@@ -6,23 +6,40 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <atomic>
 #include <optional>
 
 // The lengths of dictation files, read on worker threads so that the window never waits on a
 // disk, and kept in memory by recording (path, size, time), so a file is read once however often
-// it is listed. GUI thread; the readers run on a pool of their own.
+// it is listed. Files libsndfile does not read (M4A, WMA, AAC, video) are measured by the peaks
+// tool's FFmpeg program in a process of its own, one at a time after the others, so that FFmpeg's
+// libraries never load into the player. GUI thread; the readers run on a pool of their own.
 class LengthReader : public QObject {
     Q_OBJECT
 
 public:
-    explicit LengthReader(QObject* parent = nullptr);
+    // lengthTool: the auralis-peaks-ffmpeg program.
+    explicit LengthReader(QString lengthTool = DefaultTool(), QObject* parent = nullptr);
     // Waits for the readers running; those not yet started are dropped.
     ~LengthReader() override;
 
+    // auralis-peaks-ffmpeg beside the running program (found without an application object,
+    // as --list runs).
+    static QString DefaultTool();
+    // How long one run of the tool may take before it is stopped and the length counts as
+    // unknown.
+    static constexpr int ToolTimeoutMs = 10000;
+
     // The length of a file in seconds: a VOX file's from its size (4-bit samples at 8000 Hz),
     // any other's from its header as libsndfile reads it; nothing when it cannot be read or tells
-    // no length (formats only FFmpeg reads). Blocks on the disk; safe on any thread.
+    // no length (formats only FFmpeg reads: see LengthWithTool). Blocks on the disk; safe on any
+    // thread.
     static std::optional<double> LengthOf(const QString& path, qint64 size);
+    // Whether a file LengthOf cannot measure is worth a run of the tool: not a VOX file.
+    static bool NeedsTool(const QString& path);
+    // The length as lengthTool reads it from the file's headers; nothing when the tool fails,
+    // cannot be started or takes longer than ToolTimeoutMs. Blocks; safe on any thread.
+    static std::optional<double> LengthWithTool(const QString& lengthTool, const QString& path);
 
     // Starts reading the file's length unless it is known or being read; Known follows.
     void Request(const FileKey& key);
@@ -37,7 +54,12 @@ Q_SIGNALS:
 
 private:
     static QString Id(const FileKey& key);
+    // From a reader: hands the length to the GUI thread.
+    void Deliver(const FileKey& key, const QString& id, std::optional<double> seconds);
 
+    const QString lengthTool_;
+    // Set on destruction: a reader starts no run of the tool then.
+    std::atomic<bool> stopping_{false};
     QThreadPool pool_;
     QHash<QString, std::optional<double>> lengths_;
     QSet<QString> pending_;

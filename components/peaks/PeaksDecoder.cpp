@@ -213,4 +213,15 @@ QString DecodePeaks(const QString& fileName, Waveform& waveform, const Progress&
     return Tr("Cannot read %1: %2").arg(fileName, error);
 }
 
+QString ReadDuration(const QString& fileName, double& seconds) {
+    PeaksInput input;
+    if (const QString error = input.Open(fileName); !error.isEmpty())
+        return Tr("Cannot read %1: %2").arg(fileName, error);
+    const std::optional<double> duration = input.Duration();
+    if (!duration)
+        return Tr("Cannot read %1: it tells no length.").arg(fileName);
+    seconds = *duration;
+    return {};
+}
+
 } // namespace Peaks

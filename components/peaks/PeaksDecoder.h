@@ -16,4 +16,8 @@ namespace Peaks {
 // Returns an empty text, or the reason naming the file.
 QString DecodePeaks(const QString& fileName, Waveform& waveform, const Progress& progress);
 
+// The length in seconds of the best audio stream of fileName, from its container's headers
+// (PeaksInput::Duration). Returns an empty text, or the reason naming the file.
+QString ReadDuration(const QString& fileName, double& seconds);
+
 } // namespace Peaks

@@ -78,6 +78,15 @@ AVRational PeaksInput::TimeBase() const {
     return m_format->streams[m_stream]->time_base;
 }
 
+std::optional<double> PeaksInput::Duration() const {
+    const AVStream& stream = *m_format->streams[m_stream];
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        return double(stream.duration) * av_q2d(stream.time_base);
+    if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0)
+        return double(m_format->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
 bool PeaksInput::Read(AVPacket& packet, QString& error) {
     for (;;) {
         av_packet_unref(&packet);

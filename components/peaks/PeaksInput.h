@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 struct AVCodecParameters;
 struct AVFormatContext;
@@ -33,6 +34,9 @@ public:
     // Valid after a successful Open, for as long as this object lives.
     const AVCodecParameters& Parameters() const;
     AVRational TimeBase() const;
+    // The audio stream's length in seconds as the container tells it (nothing is decoded), or
+    // the whole file's when the stream tells none; nothing when neither does.
+    std::optional<double> Duration() const;
 
     // Replaces packet with the next packet of the audio stream and returns true. Returns false
     // at the end of the data (error stays empty) or on a read failure (error gives the cause).

@@ -17,7 +17,7 @@ QString Tr(const char* text) {
 
 } // namespace
 
-int RunTool(int argc, char* argv[], const Decoder& decode) {
+int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("auralis-peaks"));
     QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
@@ -41,12 +41,30 @@ int RunTool(int argc, char* argv[], const Decoder& decode) {
            "\"peaks RATE SAMPLES-PER-BUCKET FIRST-BUCKET\" and four hexadecimal digits for each "
            "bucket's lowest and highest value, as 16-bit two's complement."));
     parser.addOption(partialOption);
+    const QCommandLineOption durationOption(
+        QStringLiteral("duration"),
+        Tr("Print only the length of IN's audio in seconds, as its headers tell it (nothing is "
+           "decoded); OUT.dat is not given."));
+    parser.addOption(durationOption);
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
 
     if (!ToolCommandLine::Parse(parser, argc, argv))
         return ToolCommandLine::ExitUsage;
     const QStringList names = parser.positionalArguments();
+    if (parser.isSet(durationOption)) {
+        if (names.size() != 1) {
+            ToolCommandLine::PrintError(Tr("--duration takes the input file alone (see --help)"));
+            return ToolCommandLine::ExitUsage;
+        }
+        double seconds = 0;
+        if (const QString error = duration(names.front(), seconds); !error.isEmpty()) {
+            ToolCommandLine::PrintError(error);
+            return ToolCommandLine::ExitFailed;
+        }
+        std::printf("%.3f\n", seconds);
+        return 0;
+    }
     if (names.size() != 2) {
         ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));
         return ToolCommandLine::ExitUsage;

@@ -10,7 +10,8 @@
 // common formats never load FFmpeg's hundred libraries.
 namespace Peaks {
 
-// The whole program, from the arguments to the exit status, decoding with decode.
-int RunTool(int argc, char* argv[], const Decoder& decode);
+// The whole program, from the arguments to the exit status, decoding with decode, and reading
+// lengths (--duration) with duration.
+int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration);
 
 } // namespace Peaks

@@ -32,4 +32,8 @@ using Partial = std::function<void(const Waveform& waveform, qint64 firstBucket,
 using Decoder = std::function<QString(const QString& fileName, Waveform& waveform,
                                       const Progress& progress, const Partial& partial)>;
 
+// Reads the length of a file's audio in seconds without decoding it; blocks until done. Returns
+// an empty text, or the reason naming the file.
+using DurationReader = std::function<QString(const QString& fileName, double& seconds)>;
+
 } // namespace Peaks

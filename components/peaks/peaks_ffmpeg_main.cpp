@@ -15,5 +15,6 @@ int main(int argc, char* argv[]) {
     return Peaks::RunTool(
         argc, argv,
         [](const QString& fileName, Peaks::Waveform& waveform, const Peaks::Progress& progress,
-           const Peaks::Partial&) { return Peaks::DecodePeaks(fileName, waveform, progress); });
+           const Peaks::Partial&) { return Peaks::DecodePeaks(fileName, waveform, progress); },
+        Peaks::ReadDuration);
 }

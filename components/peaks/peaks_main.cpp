@@ -38,5 +38,12 @@ int main(int argc, char* argv[]) {
                     Peaks::DecodeWithSndfile(fileName, waveform, progress, partial))
                 return *result;
             return HandOver(argc, argv, fileName);
+        },
+        [argc, argv](const QString& fileName, double& seconds) {
+            if (const std::optional<double> duration = Peaks::DurationWithSndfile(fileName)) {
+                seconds = *duration;
+                return QString();
+            }
+            return HandOver(argc, argv, fileName);
         });
 }

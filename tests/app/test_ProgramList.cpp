@@ -58,6 +58,7 @@ private:
         return QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\n"
                               "%1/a.wav\t10.0\t25\tstarted\tnormal\n"
                               "%1/b.vox\t1.5\t100\tdone\tnormal\n"
+                              "%1/d.m4a\t3.5\t0\tnew\tnormal\n"
                               "%1/e.wav\t\t\tunreadable\tnormal\n")
             .arg(inbox_)
             .toUtf8();
@@ -83,6 +84,13 @@ private Q_SLOTS:
         QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(6000, '\x10'), 400));
         QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1.5), 400));
         QVERIFY(WriteOld(inbox_ + "/c\tx.wav", Wave(2), 300));
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=3.5", "-c:a", "aac", inbox_ + "/d.m4a"});
+        QVERIFY(ffmpeg.waitForFinished(WaitMs));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        Age(inbox_ + "/d.m4a", 200);
         QVERIFY(MakeFifo(inbox_ + "/e.wav"));
         StateStore store(std::make_unique<StateFile>());
         QTRY_VERIFY(store.IsReady());
@@ -93,7 +101,8 @@ private Q_SLOTS:
     }
 
     // Every dictation of the watched folder, urgent first then the oldest, a VOX file for its
-    // WAVE file, a FIFO as unreadable, a tab in a name escaped; the kept position as percent.
+    // WAVE file, a FIFO as unreadable, a tab in a name escaped; the kept position as percent; an
+    // M4A file measured by the peaks tool found beside the program.
     void listsWithoutDisplay() {
         const Printed printed = List();
         QCOMPARE(printed.errors, QByteArray());

@@ -248,7 +248,7 @@ private Q_SLOTS:
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
         QVERIFY(out != nullptr);
-        const int status = DictationPrint::PrintList(out, stderr, state_);
+        const int status = DictationPrint::PrintList(out, stderr, state_, LENGTH_TOOL);
         std::fclose(out);
         const QString printed = QString::fromUtf8(text, qsizetype(size));
         std::free(text);
