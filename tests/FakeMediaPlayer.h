@@ -16,6 +16,7 @@ public:
     QString audioFilters;
     int playState = Stopped;
     bool hasVideo = false;
+    QString videoProblem;
     QStringList commands;
 
     QString FileName() const override { return fileName; }
@@ -49,6 +50,7 @@ public:
         commands << QStringLiteral("ShowDialog ") + QString::number(which);
     }
     bool HasVideo() const override { return hasVideo; }
+    QString VideoProblem() const override { return videoProblem; }
     // A plain widget named "FakeVideoView" stands for the picture.
     QWidget* CreateVideoView(QWidget* parent) override {
         auto* view = new QWidget(parent);

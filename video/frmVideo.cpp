@@ -35,10 +35,12 @@ frmVideo::frmVideo(MediaPlayerControl& player, QWidget* parent)
     restoreGeometry(QByteArray::fromBase64(
         SettingsSchema::Read(SettingsSchema::VideoWindow).toLatin1()));
     SetAlwaysOnTop(SettingsSchema::Read(SettingsSchema::VideoOnTop));
-    connect(&player_, &MediaPlayerControl::VideoChanged, this, [this] {
+    const auto follow = [this] {
         if (isVisible())
             AttachView();
-    });
+    };
+    connect(&player_, &MediaPlayerControl::VideoChanged, this, follow);
+    connect(&player_, &MediaPlayerControl::VideoProblemChanged, this, follow);
 }
 
 frmVideo::~frmVideo() = default;
@@ -114,6 +116,12 @@ void frmVideo::AttachView() {
         DetachView();
         ShowMessage(player_.FileName().isEmpty() ? tr("No file is loaded.")
                                                  : tr("This file has no picture."));
+        return;
+    }
+    if (const QString problem = player_.VideoProblem(); !problem.isEmpty()) {
+        // No picture will come: the view goes, and so does the engine's work on it.
+        DetachView();
+        ShowMessage(tr("The picture of this file cannot be shown: %1").arg(problem));
         return;
     }
     if (view_ != nullptr)

@@ -481,6 +481,12 @@ void MediaPlayer::HandleLogMessage(const mpv_event& event) {
         SeekRefused();
         return;
     }
+    // The only report of a picture that no decoder can read; the sound plays on without it.
+    if (line.prefix == QLatin1String(MpvNames::VideoDecoderLogPrefix) &&
+        message.log_level <= MPV_LOG_LEVEL_ERROR) {
+        SetVideoProblem(line.text);
+        return;
+    }
     const QLatin1String audio(MpvNames::AoLogPrefix);
     const bool fromAudio = line.prefix == audio || line.prefix.startsWith(audio + QLatin1Char('/'));
     QList<LogLine>& log = fromAudio ? m_audioLog : m_loadLog;
@@ -553,6 +559,7 @@ void MediaPlayer::SetFileName(const QString& name) {
     m_audioLog.clear();
     m_audioProblem.clear();
     m_currentAo.clear();
+    SetVideoProblem({});
     const auto refuse = [this](const QString& cause) {
         if (m_engine)
             Command(Tag(Reply::Ignored, 0), {MpvNames::Command::Stop});

@@ -126,6 +126,7 @@ public:
 
     bool HasVideo() const override;
     QWidget* CreateVideoView(QWidget* parent) override;
+    QString VideoProblem() const override;
 
     QSize sizeHint() const override;
 
@@ -188,6 +189,9 @@ private:
     void SetCurrentAo(const QString& name);
     void ResolveAudio();
     QString AudioCause() const;
+
+    // The picture (MediaPlayerVideo.cpp).
+    void SetVideoProblem(const QString& problem);
 
     // The player's own display (MediaPlayerDisplay.cpp).
     void BuildDisplay();
@@ -254,6 +258,7 @@ private:
     QString m_status;
 
     bool m_hasVideo = false;
+    QString m_videoProblem;
     // Released before the engine ends.
     QPointer<MpvVideoView> m_videoView;
 

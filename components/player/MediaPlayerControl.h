@@ -57,6 +57,10 @@ public:
     // while the view exists. Nothing when the player cannot show one now (its engine is not
     // running).
     virtual QWidget* CreateVideoView(QWidget* parent) = 0;
+    // Why the loaded media's picture cannot be shown although it has one (no decoder can read it,
+    // or it cannot be drawn here), in the player's words; empty while it can, and when there is
+    // none. Set once a view has tried; loading a name clears it. VideoProblemChanged tells both.
+    virtual QString VideoProblem() const = 0;
 
 Q_SIGNALS:
     // The named file or address cannot be opened or played.
@@ -71,4 +75,6 @@ Q_SIGNALS:
     void PositionChanged(double oldPosition, double newPosition);
     // HasVideo() has changed.
     void VideoChanged(bool hasVideo);
+    // VideoProblem() has changed.
+    void VideoProblemChanged(const QString& problem);
 };

@@ -85,6 +85,8 @@ inline constexpr char AoLogPrefix[] = "ao";
 // cannot seek; nothing else reports such a refusal.
 inline constexpr char CoreLogPrefix[] = "cplayer";
 inline constexpr char CannotSeekLog[] = "Cannot seek";
+// Log prefix of the video decoder; its errors tell why a picture cannot be decoded.
+inline constexpr char VideoDecoderLogPrefix[] = "vd";
 // The stream layer's line that only repeats that opening failed.
 inline constexpr char StreamLogPrefix[] = "stream";
 

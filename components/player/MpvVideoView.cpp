@@ -65,9 +65,8 @@ void MpvVideoView::initializeGL() {
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (const int error = MpvApi::mpv_render_context_create(&render_, engine_, params); error < 0) {
         render_ = nullptr;
-        problem_ = tr("The picture cannot be drawn here: %1")
-                       .arg(QString::fromUtf8(MpvApi::mpv_error_string(error)));
-        Q_EMIT Failed(problem_);
+        Q_EMIT Failed(tr("OpenGL cannot draw it here (%1)")
+                          .arg(QString::fromUtf8(MpvApi::mpv_error_string(error))));
         return;
     }
     MpvApi::mpv_render_context_set_update_callback(render_, &MpvVideoView::RequestFrame, this);

@@ -29,11 +29,8 @@ public:
 
     // Detaches from the engine: no picture is decoded or drawn afterwards. Safe to call twice.
     void Release();
-    // Why no picture can be drawn (OpenGL or the render API refused); empty while it can.
-    QString Problem() const { return problem_; }
-
 Q_SIGNALS:
-    // Problem() has become non-empty.
+    // No picture can be drawn here (OpenGL or the render API refused): why, in libmpv's words.
     void Failed(const QString& problem);
 
 protected:
@@ -47,5 +44,4 @@ private:
 
     mpv_handle* engine_;
     mpv_render_context* render_ = nullptr;
-    QString problem_;
 };

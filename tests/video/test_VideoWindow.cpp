@@ -39,6 +39,7 @@ class TestVideoWindow : public QObject {
 
     QTemporaryDir dir_;
     QString clip_;
+    QString broken_;
 
     static QList<QPair<QByteArray, QByteArray>> Quiet() {
         return {{"ao", "null"}, {"ao-null-untimed", "yes"}};
@@ -91,6 +92,17 @@ private Q_SLOTS:
                   << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("2")
                   << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << clip_;
         QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), arguments), 0);
+        // The same clip with its video track declared in a format no decoder knows.
+        QFile clip(clip_);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        QByteArray bytes = clip.readAll();
+        const QByteArray codec("V_MPEG4/ISO/ASP");
+        QVERIFY(bytes.count(codec) == 1);
+        bytes.replace(codec, QByteArray("V_AURALIS/NONE!"));
+        broken_ = dir_.filePath(QStringLiteral("broken.mkv"));
+        QFile broken(broken_);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        QCOMPARE(broken.write(bytes), bytes.size());
     }
 
     // Each second's colour after a seek into it, at two rates; closing stops the picture and
@@ -121,6 +133,39 @@ private Q_SLOTS:
         window.hide();
         QVERIFY(View() == nullptr);
         window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
+    }
+
+    // A video track that cannot be decoded: the sound plays to the end, and the window says why
+    // there is no picture, whether it was shown before the file was loaded or after; the next
+    // file's picture shows again.
+    void undecodablePictureLetsTheSoundPlay_data() {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("shown before loading") << true;
+        QTest::newRow("shown after loading") << false;
+    }
+    void undecodablePictureLetsTheSoundPlay() {
+        QFETCH(bool, shownFirst);
+        MediaPlayer player(nullptr, Quiet());
+        frmVideo window(player);
+        if (shownFirst) {
+            Load(player, clip_);
+            window.show();
+            QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
+        }
+        Load(player, broken_);
+        QVERIFY(player.HasVideo());
+        window.show();
+        auto* message = window.findChild<QLabel*>(QStringLiteral("lblVideoMessage"));
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), WaitMs);
+        QVERIFY2(message->text().startsWith(
+                     QStringLiteral("The picture of this file cannot be shown: ")),
+                 qPrintable(message->text()));
+        QSignalSpy ended(&player, &MediaPlayerControl::EndOfStream);
+        player.Play();
+        QVERIFY(ended.wait(WaitMs));
+        QCOMPARE(ended.first().first().toInt(), int(MediaPlayer::ReachedEnd));
+        Load(player, clip_);
         QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
     }
 
