@@ -52,19 +52,18 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
                                  : std::optional<double>();
             });
     QList<qsizetype> forTool;
+    QStringList toolPaths;
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (entries[i].key && entries[i].readable && !lengths[i] &&
-            LengthReader::NeedsTool(entries[i].path))
+            LengthReader::NeedsTool(entries[i].path)) {
             forTool.append(i);
-    // One run of the tool at a time, on a thread of Qt's: this thread has no event loop for a
-    // child process.
-    QThreadPool toolRuns;
-    toolRuns.setMaxThreadCount(1);
+            toolPaths.append(entries[i].key->path);
+        }
+    // On a thread of Qt's: this thread has no event loop for a child process.
     const QList<std::optional<double>> toolLengths =
-        QtConcurrent::blockingMapped<QList<std::optional<double>>>(
-            &toolRuns, forTool, [&entries, &lengthTool](qsizetype i) {
-                return LengthReader::LengthWithTool(lengthTool, entries[i].key->path);
-            });
+        QtConcurrent::run([&lengthTool, &toolPaths] {
+            return LengthReader::LengthsWithTools(lengthTool, toolPaths);
+        }).result();
     for (qsizetype i = 0; i < forTool.size(); ++i)
         lengths[forTool[i]] = toolLengths[i];
     for (qsizetype i = 0; i < entries.size(); ++i)

@@ -46,23 +46,48 @@ bool LengthReader::NeedsTool(const QString& path) {
     return !VVTools::HasVoxEnding(path);
 }
 
-std::optional<double> LengthReader::LengthWithTool(const QString& lengthTool,
-                                                   const QString& path) {
+std::optional<QList<std::optional<double>>>
+LengthReader::LengthsWithTool(const QString& lengthTool, const QStringList& paths) {
     QProcess tool;
-    tool.setProcessChannelMode(QProcess::SeparateChannels);
     tool.setStandardInputFile(QProcess::nullDevice());
     tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(lengthTool, {QStringLiteral("--duration"), QStringLiteral("--"), path});
+    tool.start(lengthTool, QStringList{QStringLiteral("--duration"), QStringLiteral("--")} + paths);
     if (!tool.waitForFinished(ToolTimeoutMs)) {
         tool.kill();
         tool.waitForFinished();
         return std::nullopt;
     }
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    // 1: some file could not be read; its line is empty.
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() > 1)
         return std::nullopt;
-    bool number = false;
-    const double seconds = tool.readAllStandardOutput().trimmed().toDouble(&number);
-    return number && seconds >= 0 ? std::optional(seconds) : std::nullopt;
+    QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+    if (lines.size() != paths.size() + 1 || !lines.back().isEmpty())
+        return std::nullopt;
+    lines.removeLast();
+    QList<std::optional<double>> lengths;
+    for (const QByteArray& line : lines) {
+        bool number = false;
+        const double seconds = line.toDouble(&number);
+        lengths.append(number && seconds >= 0 ? std::optional(seconds) : std::nullopt);
+    }
+    return lengths;
+}
+
+QList<std::optional<double>> LengthReader::LengthsWithTools(const QString& lengthTool,
+                                                            const QStringList& paths) {
+    QList<std::optional<double>> lengths;
+    for (qsizetype first = 0; first < paths.size(); first += ToolBatchFiles) {
+        const QStringList batch = paths.mid(first, ToolBatchFiles);
+        if (const auto read = LengthsWithTool(lengthTool, batch)) {
+            lengths += *read;
+            continue;
+        }
+        for (const QString& path : batch) {
+            const auto alone = batch.size() > 1 ? LengthsWithTool(lengthTool, {path}) : std::nullopt;
+            lengths.append(alone ? alone->front() : std::nullopt);
+        }
+    }
+    return lengths;
 }
 
 QString LengthReader::Id(const FileKey& key) {
@@ -77,13 +102,40 @@ void LengthReader::Request(const FileKey& key) {
     pending_.insert(id);
     pool_.start([this, key, id] {
         if (const std::optional<double> seconds = LengthOf(key.path, key.size);
-            seconds || !NeedsTool(key.path) || stopping_) {
+            seconds || !NeedsTool(key.path))
             Deliver(key, id, seconds);
-            return;
-        }
-        pool_.start([this, key, id] { Deliver(key, id, LengthWithTool(lengthTool_, key.path)); },
-                    ToolPriority);
+        else
+            WaitForTool(key, id);
     });
+}
+
+void LengthReader::WaitForTool(const FileKey& key, const QString& id) {
+    const QMutexLocker lock(&toolMutex_);
+    toolWaiting_.append({key, id});
+    if (!toolScheduled_ && !stopping_) {
+        toolScheduled_ = true;
+        pool_.start([this] { RunTool(); }, ToolPriority);
+    }
+}
+
+void LengthReader::RunTool() {
+    QList<std::pair<FileKey, QString>> batch;
+    {
+        const QMutexLocker lock(&toolMutex_);
+        batch = toolWaiting_.mid(0, ToolBatchFiles);
+        toolWaiting_.remove(0, batch.size());
+    }
+    QStringList paths;
+    for (const auto& [key, id] : batch)
+        paths.append(key.path);
+    const QList<std::optional<double>> lengths = LengthsWithTools(lengthTool_, paths);
+    for (qsizetype i = 0; i < batch.size(); ++i)
+        Deliver(batch[i].first, batch[i].second, lengths[i]);
+    const QMutexLocker lock(&toolMutex_);
+    if (!toolWaiting_.isEmpty() && !stopping_)
+        pool_.start([this] { RunTool(); }, ToolPriority);
+    else
+        toolScheduled_ = false;
 }
 
 void LengthReader::Deliver(const FileKey& key, const QString& id, std::optional<double> seconds) {

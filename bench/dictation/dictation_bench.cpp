@@ -1,7 +1,8 @@
 // Listing a folder of 2,000 short WAVE files in the dictation list: time to the first rows shown,
 // time to every length known, and the memory added; against the Open File dialog (Qt's own, as
-// CommonDialog shows it) listing the same folder. Run by hand:
-//   auralis-bench-dictation [FILES]
+// CommonDialog shows it) listing the same folder. M4A files mixed in (made with ffmpeg) are
+// measured by the peaks tool, a process each. Run by hand:
+//   auralis-bench-dictation [WAVE-FILES [M4A-FILES]]
 // The parent makes the folder and runs itself once per way of listing, so each starts from the
 // same footing (a QApplication with a window of text shown); figures are medians of 5 runs.
 #include "BenchSupport.h"
@@ -55,7 +56,7 @@ int Measure(const QString& mode, const QString& folder, const QString& home) {
     if (mode == QLatin1String("list")) {
         SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save();
         StateStore store(std::make_unique<StateFile>(home + QStringLiteral("/state")));
-        DictationList list(store, home + QStringLiteral("/media"));
+        DictationList list(store, home + QStringLiteral("/media"), QStringLiteral(LENGTH_TOOL));
         frmDictationList form(list);
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
@@ -79,7 +80,7 @@ int Measure(const QString& mode, const QString& folder, const QString& home) {
         return 0;
     }
     QFileDialog dialog(nullptr, QStringLiteral("Open"), folder,
-                       QStringLiteral("Audio Files (*.wav)"));
+                       QStringLiteral("Audio Files (*.wav *.m4a)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     bool loaded = false;
     auto* model = dialog.findChild<QFileSystemModel*>();
@@ -126,6 +127,7 @@ int main(int argc, char* argv[]) {
         return Measure(arguments[0], arguments[1], arguments[2]);
 
     const int files = arguments.isEmpty() ? 2000 : arguments.front().toInt();
+    const int m4aFiles = arguments.size() < 2 ? 0 : arguments.at(1).toInt();
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("dictations"));
     QDir().mkpath(folder);
@@ -140,6 +142,24 @@ int main(int argc, char* argv[]) {
                          QFileDevice::FileModificationTime);
         file.close();
     }
+    // 2 s of AAC each, among the WAVE files in the list's order.
+    const QString m4a = home.filePath(QStringLiteral("sound.m4a"));
+    if (m4aFiles > 0 &&
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"),
+                           QStringLiteral("aac"), m4a}) != 0)
+        return 1;
+    for (int i = 0; i < m4aFiles; ++i) {
+        const QString copy = folder + QStringLiteral("/memo %1.m4a").arg(i, 4, 10, QLatin1Char('0'));
+        QFile::copy(m4a, copy);
+        QFile file(copy);
+        if (!file.open(QIODevice::ReadWrite))
+            return 1;
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - i * files / m4aFiles),
+                         QFileDevice::FileModificationTime);
+    }
     Figures list;
     Figures dialog;
     for (int run = 0; run < Runs; ++run)
@@ -149,7 +169,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     using BenchSupport::Median;
-    std::printf("%d WAVE files, medians of %d runs\n", files, Runs);
+    std::printf("%d WAVE files and %d M4A files, medians of %d runs\n", files, m4aFiles, Runs);
     std::printf("dictation list: first rows %.0f ms, all lengths %.0f ms, memory added %.1f MiB\n",
                 Median(list.first), Median(list.all), Median(list.memory));
     std::printf("Open File dialog: folder listed %.0f ms, memory added %.1f MiB\n",

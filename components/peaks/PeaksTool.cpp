@@ -43,8 +43,10 @@ int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader&
     parser.addOption(partialOption);
     const QCommandLineOption durationOption(
         QStringLiteral("duration"),
-        Tr("Print only the length of IN's audio in seconds, as its headers tell it (nothing is "
-           "decoded); OUT.dat is not given."));
+        Tr("Print only the lengths of the audio of one or more files IN in seconds, as their "
+           "headers tell them (nothing is decoded): a line for each, in order, empty for one "
+           "that cannot be read; OUT.dat is not given. The exit status is 1 when any cannot "
+           "be read."));
     parser.addOption(durationOption);
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
@@ -53,17 +55,26 @@ int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader&
         return ToolCommandLine::ExitUsage;
     const QStringList names = parser.positionalArguments();
     if (parser.isSet(durationOption)) {
-        if (names.size() != 1) {
-            ToolCommandLine::PrintError(Tr("--duration takes the input file alone (see --help)"));
+        if (names.isEmpty()) {
+            ToolCommandLine::PrintError(Tr("--duration needs an input file (see --help)"));
             return ToolCommandLine::ExitUsage;
         }
-        double seconds = 0;
-        if (const QString error = duration(names.front(), seconds); !error.isEmpty()) {
-            ToolCommandLine::PrintError(error);
-            return ToolCommandLine::ExitFailed;
+        // Written at the end, all at once: a reader may hand the whole command to another
+        // program on the way, which then prints every line itself.
+        QByteArray lines;
+        int status = 0;
+        for (const QString& name : names) {
+            double seconds = 0;
+            if (const QString error = duration(name, seconds); !error.isEmpty()) {
+                ToolCommandLine::PrintError(error);
+                status = ToolCommandLine::ExitFailed;
+            } else {
+                lines += QByteArray::number(seconds, 'f', 3);
+            }
+            lines += '\n';
         }
-        std::printf("%.3f\n", seconds);
-        return 0;
+        std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
+        return status;
     }
     if (names.size() != 2) {
         ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));

@@ -138,54 +138,47 @@ private Q_SLOTS:
         }
     }
 
-    // What only FFmpeg reads is measured by the peaks tool in a process of its own: sound in an
-    // MP4 container and a Matroska video with sound list their lengths; a cut-off file and bytes
-    // of no format list none, and the list goes on.
-    void lengthsThroughTool_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("make");
-        QTest::addColumn<double>("length");
+    // What only FFmpeg reads is measured by the peaks tool in a process of its own, the files of
+    // a folder in one run: sound in an MP4 container and a Matroska video with sound list their
+    // lengths; a cut-off file and bytes of no format list none, and the list goes on.
+    void lengthsThroughTool() {
+        const QString folder = Folder("through tool");
         const QStringList sound{"-f", "lavfi", "-i", "sine=frequency=440:duration=3.5"};
         const QStringList picture{"-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10"};
-        QTest::newRow("M4A") << "memo.m4a" << sound + QStringList{"-c:a", "aac"} << 3.5;
-        QTest::newRow("video with sound")
-            << "memo.mkv"
-            << picture + sound + QStringList{"-shortest", "-c:v", "mpeg4", "-c:a", "aac"} << 2.0;
-        QTest::newRow("cut off M4A") << "cut.m4a" << sound + QStringList{"-c:a", "aac"} << -1.0;
-        QTest::newRow("no format") << "noise.wma" << QStringList() << -1.0;
-    }
-    void lengthsThroughTool() {
-        QFETCH(QString, name);
-        QFETCH(QStringList, make);
-        QFETCH(double, length);
-        const QString folder = Folder(QString::fromLatin1(QTest::currentDataTag()));
-        const QString path = folder + '/' + name;
-        if (make.isEmpty()) {
-            QVERIFY(WriteOld(path, QByteArray(5000, '\x5a')));
-        } else {
+        const QList<std::pair<QString, QStringList>> made{
+            {"memo.m4a", sound + QStringList{"-c:a", "aac"}},
+            {"memo.mkv", picture + sound + QStringList{"-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
+            {"cut.m4a", sound + QStringList{"-c:a", "aac"}}};
+        for (const auto& [name, arguments] : made) {
             QProcess ffmpeg;
             ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + make + QStringList{path});
+            ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments +
+                                       QStringList{folder + '/' + name});
             QVERIFY(ffmpeg.waitForFinished(60000));
             QCOMPARE(ffmpeg.exitCode(), 0);
-            if (length < 0) {
-                QFile whole(path);
-                QVERIFY(whole.open(QIODevice::ReadOnly));
-                QVERIFY(WriteOld(path, whole.read(whole.size() / 2)));
-            }
-            Age(path, 3600);
+            Age(folder + '/' + name, 3600);
         }
+        QFile whole(folder + "/cut.m4a");
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(WriteOld(folder + "/cut.m4a", whole.read(whole.size() / 2)));
+        QVERIFY(WriteOld(folder + "/noise.wma", QByteArray(5000, '\x5a')));
         QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
         DictationList list(store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
-        QSignalSpy known(&list.Lengths(), &LengthReader::Known);
-        QVERIFY(known.wait(LengthReader::ToolTimeoutMs * 2));
-        const std::optional<double> listed = list.Model().LengthOf(path);
-        QCOMPARE(listed.has_value(), length >= 0);
-        if (listed)
-            QVERIFY2(std::abs(*listed - length) < 0.1, qPrintable(QString::number(*listed)));
-        QCOMPARE(list.Model().StateOf(path), DictationModel::State::New);
-        QCOMPARE(list.Lengths().Pending(), 0);
+        QCOMPARE(list.Model().rowCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(list.Lengths().Pending(), 0, LengthReader::ToolTimeoutMs * 2);
+        const DictationModel& model = list.Model();
+        for (const auto& [name, length] :
+             QList<std::pair<QString, double>>{{"memo.m4a", 3.5}, {"memo.mkv", 2.0}}) {
+            const std::optional<double> listed = model.LengthOf(folder + '/' + name);
+            QVERIFY2(listed && std::abs(*listed - length) < 0.1, qPrintable(name));
+        }
+        for (const QString& name : QStringList{"cut.m4a", "noise.wma"}) {
+            QVERIFY2(!model.LengthOf(folder + '/' + name), qPrintable(name));
+            QCOMPARE(model.StateOf(folder + '/' + name), DictationModel::State::New);
+        }
+        QCOMPARE(LengthReader::LengthsWithTool(LENGTH_TOOL, {folder + "/memo.m4a"})->size(), 1);
+        QVERIFY(!LengthReader::LengthsWithTool(folder + "/no such tool", {folder + "/memo.m4a"}));
     }
 
     // A folder that cannot be read, or vanishes, is reported and its files unlisted; once it
