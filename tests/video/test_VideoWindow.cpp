@@ -1,5 +1,6 @@
 // The video window over the real player: a generated clip whose picture is one known colour per
 // second is shown, and the window's own pixels are read after seeks.
+#include "LoopbackHttpServer.h"
 #include "MediaPlayer.h"
 #include "support/PcmWave.h"
 #include "frmVideo.h"
@@ -40,6 +41,7 @@ class TestVideoWindow : public QObject {
     QTemporaryDir dir_;
     QString clip_;
     QString broken_;
+    LoopbackHttpServer server_;
 
     static QList<QPair<QByteArray, QByteArray>> Quiet() {
         return {{"ao", "null"}, {"ao-null-untimed", "yes"}};
@@ -103,16 +105,27 @@ private Q_SLOTS:
         QFile broken(broken_);
         QVERIFY(broken.open(QIODevice::WriteOnly));
         QCOMPARE(broken.write(bytes), bytes.size());
+        QVERIFY(clip.seek(0));
+        LoopbackHttpServer::Options seekable;
+        seekable.ranges = true;
+        QVERIFY(server_.Start());
+        server_.Serve(QStringLiteral("/colours.mkv"), clip.readAll(), seekable);
     }
 
-    // Each second's colour after a seek into it, at two rates; closing stops the picture and
-    // showing again brings it back.
+    // Each second's colour after a seek into it, at two rates, of a file and of a stream;
+    // closing stops the picture and showing again brings it back.
+    void showsTheColourOfEachSecond_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file") << clip_;
+        QTest::newRow("http stream") << server_.Url(QStringLiteral("/colours.mkv")).toString();
+    }
     void showsTheColourOfEachSecond() {
+        QFETCH(QString, name);
         MediaPlayer player(nullptr, Quiet());
-        Load(player, clip_);
+        Load(player, name);
         QTRY_VERIFY_WITH_TIMEOUT(player.HasVideo(), WaitMs);
         frmVideo window(player);
-        window.SetFileName(clip_);
+        window.SetFileName(name);
         QCOMPARE(window.windowTitle(), QStringLiteral("colours.mkv - Video - Auralis 2000"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
