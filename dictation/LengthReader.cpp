@@ -83,7 +83,8 @@ QList<std::optional<double>> LengthReader::LengthsWithTools(const QString& lengt
             continue;
         }
         for (const QString& path : batch) {
-            const auto alone = batch.size() > 1 ? LengthsWithTool(lengthTool, {path}) : std::nullopt;
+            const auto alone =
+                batch.size() > 1 ? LengthsWithTool(lengthTool, {path}) : std::nullopt;
             lengths.append(alone ? alone->front() : std::nullopt);
         }
     }

@@ -45,7 +45,7 @@ public:
     // nothing for a file it cannot read. Nothing at all when the run fails as a whole (cannot be
     // started, ends abnormally or takes longer than ToolTimeoutMs). Blocks; safe on any thread.
     static std::optional<QList<std::optional<double>>> LengthsWithTool(const QString& lengthTool,
-                                                                     const QStringList& paths);
+                                                                       const QStringList& paths);
     // The same for many files: a run for ToolBatchFiles files, and for a run that fails, one run
     // for each of its files.
     static QList<std::optional<double>> LengthsWithTools(const QString& lengthTool,

@@ -152,7 +152,8 @@ int main(int argc, char* argv[]) {
                            QStringLiteral("aac"), m4a}) != 0)
         return 1;
     for (int i = 0; i < m4aFiles; ++i) {
-        const QString copy = folder + QStringLiteral("/memo %1.m4a").arg(i, 4, 10, QLatin1Char('0'));
+        const QString copy =
+            folder + QStringLiteral("/memo %1.m4a").arg(i, 4, 10, QLatin1Char('0'));
         QFile::copy(m4a, copy);
         QFile file(copy);
         if (!file.open(QIODevice::ReadWrite))

@@ -71,8 +71,8 @@ private Q_SLOTS:
              {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             const QString folder = home_.filePath(QString::fromLatin1(name));
             QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
-                                                      QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             qputenv(name, folder.toUtf8());
         }
         inbox_ = home_.filePath("inbox");
@@ -86,8 +86,9 @@ private Q_SLOTS:
         QVERIFY(WriteOld(inbox_ + "/c\tx.wav", Wave(2), 300));
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                "sine=frequency=440:duration=3.5", "-c:a", "aac", inbox_ + "/d.m4a"});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=3.5", "-c:a",
+                      "aac", inbox_ + "/d.m4a"});
         QVERIFY(ffmpeg.waitForFinished(WaitMs));
         QCOMPARE(ffmpeg.exitCode(), 0);
         Age(inbox_ + "/d.m4a", 200);

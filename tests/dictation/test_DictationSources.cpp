@@ -147,7 +147,8 @@ private Q_SLOTS:
         const QStringList picture{"-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10"};
         const QList<std::pair<QString, QStringList>> made{
             {"memo.m4a", sound + QStringList{"-c:a", "aac"}},
-            {"memo.mkv", picture + sound + QStringList{"-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
+            {"memo.mkv",
+             picture + sound + QStringList{"-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
             {"cut.m4a", sound + QStringList{"-c:a", "aac"}}};
         for (const auto& [name, arguments] : made) {
             QProcess ffmpeg;
