@@ -160,6 +160,8 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
         // A missing sound device leaves the file playable; the player notices and says so.
         {Option::AudioFallbackToNull, Value::Yes},
         {Option::Volume, QByteArray::number(m_options.volume)},
+        // Named either way, so that no libmpv default decides.
+        {Option::Hwdec, m_options.hardwareDecoding ? Value::AutoSafe : Value::No},
     };
     if (m_options.audioOutput == PlayerOptions::NullOutput)
         options.append(qMakePair(QByteArray(Option::Ao), QByteArray(Value::Null)));

@@ -62,9 +62,9 @@ public:
     // Creates the display at once and the engine once libmpv has loaded in the background (names,
     // rates and Play() given before then take effect at that point): no user configuration,
     // scripts, web-video hook, input bindings or terminal; no picture until CreateVideoView; idle,
-    // paused on load; the volume and audio output from the settings store. Call on the GUI thread once QApplication
-    // exists: creating the engine sets the C library's
-    // numeric locale to "C", without which libmpv refuses to start. engineOptions are further
+    // paused on load; the volume, the audio output and hardware decoding (auto-safe or none) from
+    // the settings store. Call on the GUI thread once QApplication exists: creating the engine
+    // sets the C library's numeric locale to "C", without which libmpv refuses to start. engineOptions are further
     // libmpv options (name, value) set after those defaults and the stored settings, so they win
     // over both; tests use them for "ao"="null" with "ao-null-untimed"="yes", or "ao"="pcm" with
     // "ao-pcm-file". When the engine cannot be created or an option is refused, the status line

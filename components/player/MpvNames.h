@@ -30,6 +30,7 @@ inline constexpr char AudioFallbackToNull[] = "audio-fallback-to-null";
 inline constexpr char Ao[] = "ao";
 inline constexpr char AudioDevice[] = "audio-device";
 inline constexpr char Volume[] = "volume";
+inline constexpr char Hwdec[] = "hwdec";
 } // namespace Option
 
 namespace Property {
@@ -71,6 +72,8 @@ inline constexpr char Auto[] = "auto";
 inline constexpr char Lavf[] = "lavf";
 // The video output of libmpv's render API: the picture goes to a view of ours.
 inline constexpr char Libmpv[] = "libmpv";
+// Hardware decoding only where libmpv deems it safe (it falls back to the processor otherwise).
+inline constexpr char AutoSafe[] = "auto-safe";
 inline constexpr char NetworkTimeoutSeconds[] = "15";
 // An empty "ao" list lets libmpv try its outputs in its own order.
 inline constexpr char AnyAo[] = "";

@@ -10,6 +10,7 @@ PlayerOptions PlayerOptions::Load() {
     PlayerOptions options;
     options.volume = SettingsSchema::Read(SettingsSchema::Volume);
     options.audioOutput = SettingsSchema::Read(SettingsSchema::AudioOutput, &IsValidAudioOutput);
+    options.hardwareDecoding = SettingsSchema::Read(SettingsSchema::VideoHardwareDecoding);
     return options;
 }
 

@@ -5,8 +5,10 @@
 #include <QString>
 
 // The player's own settings, kept in the program's settings store: the volume and the audio
-// output, rows Volume and AudioOutput of the settings schema (names, defaults, valid ranges); a
-// stored value that is not valid reads back as its default.
+// output, rows Volume and AudioOutput of the settings schema (names, defaults, valid ranges), and
+// whether the graphics card may decode the picture (row VideoHardwareDecoding, set elsewhere and
+// read here only; it takes effect when the engine starts); a stored value that is not valid reads
+// back as its default.
 struct PlayerOptions {
     static inline const QString VolumeKey = SettingsSchema::Volume.name.toString();
     static constexpr int MinVolume = SettingsSchema::Volume.min;
@@ -21,10 +23,13 @@ struct PlayerOptions {
 
     int volume = DefaultVolume;
     QString audioOutput = AutoOutput;
+    // libmpv's "auto-safe" hardware decoding when true, none at all when false.
+    bool hardwareDecoding = false;
 
-    // Reads both values from the store, each falling back to its default when missing or not valid.
+    // Reads the values from the store, each falling back to its default when missing or not valid.
     static PlayerOptions Load();
-    // Writes both values in one write of the store: both or, when false is returned, neither.
+    // Writes the volume and the audio output in one write of the store: both or, when false is
+    // returned, neither.
     bool Save() const;
 
     // "auto", "null", or the name of an output that plays to a sound device (pulse, pipewire,

@@ -2,11 +2,15 @@
 // second is shown, and the window's own pixels are read after seeks.
 #include "LoopbackHttpServer.h"
 #include "MediaPlayer.h"
+#include "SettingsAccess.h"
 #include "support/PcmWave.h"
 #include "frmVideo.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QGuiApplication>
 #include <QOpenGLWindow>
 #include <QProcess>
@@ -180,6 +184,37 @@ private Q_SLOTS:
         QCOMPARE(ended.first().first().toInt(), int(MediaPlayer::ReachedEnd));
         Load(player, clip_);
         QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
+    }
+
+    // The stored setting reaches the engine as its hwdec option, read back from the engine
+    // itself through its command socket.
+    void hardwareDecodingFollowsTheSetting_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("hwdec");
+        QTest::newRow("off") << false << QStringLiteral("no");
+        QTest::newRow("on") << true << QStringLiteral("auto-safe");
+    }
+    void hardwareDecodingFollowsTheSetting() {
+        QFETCH(bool, on);
+        QFETCH(QString, hwdec);
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoHardwareDecoding, on).Save());
+        const QString socketName = dir_.filePath(QStringLiteral("engine.socket"));
+        auto options = Quiet();
+        options.append({"input-ipc-server", socketName.toUtf8()});
+        MediaPlayer player(nullptr, options);
+        Load(player, clip_);
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        QVERIFY(socket.waitForConnected(WaitMs));
+        socket.write(R"({"command": ["get_property", "hwdec"]})" "\n");
+        QJsonObject reply;
+        while (!reply.contains(QStringLiteral("error"))) {
+            QVERIFY(socket.canReadLine() || socket.waitForReadyRead(WaitMs));
+            if (socket.canReadLine())
+                reply = QJsonDocument::fromJson(socket.readLine()).object();
+        }
+        QCOMPARE(reply.value(QStringLiteral("data")).toString(), hwdec);
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoHardwareDecoding, false).Save());
     }
 
     // A file of sound only has no picture: the window says so and draws nothing.
