@@ -105,6 +105,8 @@ private Q_SLOTS:
         if (otherFileSystem) {
             QCOMPARE(error, QString());
             QVERIFY(list->Model().IsMoving(path));
+            QCOMPARE(list->Model().index(0, DictationModel::Status).data().toString(),
+                     "moving to the Done folder");
             QVERIFY(list->MarkDone(path).contains("being moved"));
             QTRY_VERIFY(!list->Model().IsMoving(path));
         }
