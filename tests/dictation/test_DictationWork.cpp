@@ -101,10 +101,13 @@ private Q_SLOTS:
         QCOMPARE(list->Model().rowCount(), 1);
         const FileKey key = *FileKey::Of(path);
         QSignalSpy failed(list.get(), &DictationList::MoveFailed);
+        // The player has it loaded: it stays the loaded row while it is copied.
+        list->SetLoaded(path);
         const QString error = list->MarkDone(path);
         if (otherFileSystem) {
             QCOMPARE(error, QString());
             QVERIFY(list->Model().IsMoving(path));
+            QCOMPARE(list->LoadedPath(), path);
             QCOMPARE(list->Model().index(0, DictationModel::Status).data().toString(),
                      "moving to the Done folder");
             QVERIFY(list->MarkDone(path).contains("being moved"));
@@ -119,6 +122,7 @@ private Q_SLOTS:
             QCOMPARE(kept.readAll(), bytes);
             QCOMPARE(QDir(done).entryList(QDir::Hidden | QDir::Files), QStringList());
             QCOMPARE(list->Model().StateOf(path), DictationModel::State::Done);
+            QCOMPARE(list->LoadedPath(), path);
             return;
         }
         QCOMPARE(failed.size(), 0);
@@ -141,6 +145,7 @@ private Q_SLOTS:
         QVERIFY(QDir(done).entryList(QDir::Hidden | QDir::Files).size() == (vox ? 2 : 1));
         QVERIFY(store->State().MarkOf(*FileKey::Of(moved.fileName())).done);
         QTRY_COMPARE(list->Model().rowCount(), 0);
+        QCOMPARE(list->LoadedPath(), QString());
     }
 
     // Import copies a recorder's dictation into the first watched folder, whole and with its
