@@ -34,8 +34,13 @@ MPRIS = 'org.mpris.MediaPlayer2.Auralis2000'
 MPRIS_PATH = '/org/mpris/MediaPlayer2'
 PLAYER = 'org.mpris.MediaPlayer2.Player'
 COMPONENT = '/component/auralis2000'
+# Every slot of the key table, also those without a key, which the typist may bind in KDE's
+# settings.
 IDS = {'play-pause', 'beginning', 'rewind', 'fast-forward', 'end', 'copy-timestamp',
-       'goto-timestamp', 'faster', 'slower'}
+       'goto-timestamp', 'faster', 'slower', 'goto-time', 'loop-last', 'mark-a', 'mark-b',
+       'loop-off', 'next-phrase', 'previous-phrase', 'speech-band', 'noise-reduction',
+       'level-voices', 'volume-boost', 'channel-both', 'channel-left', 'channel-right',
+       'channel-mono', 'skip-pauses', 'show-list', 'mark-done', 'next-dictation'}
 QT_KEY_F10 = 0x01000039
 EVDEV_F10 = 68
 START_SECONDS = 30
