@@ -484,8 +484,10 @@ void MediaPlayer::HandleLogMessage(const mpv_event& event) {
         return;
     }
     // The only report of a picture that no decoder can read; the sound plays on without it.
+    // Other errors of the decoder (a hardware decoder that falls back to the processor, a
+    // damaged frame) leave a picture to show.
     if (line.prefix == QLatin1String(MpvNames::VideoDecoderLogPrefix) &&
-        message.log_level <= MPV_LOG_LEVEL_ERROR) {
+        line.text.startsWith(QLatin1String(MpvNames::NoDecoderLog))) {
         SetVideoProblem(line.text);
         return;
     }

@@ -64,11 +64,12 @@ public:
     // scripts, web-video hook, input bindings or terminal; no picture until CreateVideoView; idle,
     // paused on load; the volume, the audio output and hardware decoding (auto-safe or none) from
     // the settings store. Call on the GUI thread once QApplication exists: creating the engine
-    // sets the C library's numeric locale to "C", without which libmpv refuses to start. engineOptions are further
-    // libmpv options (name, value) set after those defaults and the stored settings, so they win
-    // over both; tests use them for "ao"="null" with "ao-null-untimed"="yes", or "ao"="pcm" with
-    // "ao-pcm-file". When the engine cannot be created or an option is refused, the status line
-    // says so, every operation does nothing and SetFileName ends in Error().
+    // sets the C library's numeric locale to "C", without which libmpv refuses to start.
+    // engineOptions are further libmpv options (name, value) set after those defaults and the
+    // stored settings, so they win over both; tests use them for "ao"="null" with
+    // "ao-null-untimed"="yes", or "ao"="pcm" with "ao-pcm-file". When the engine cannot be created
+    // or an option is refused, the status line says so, every operation does nothing and
+    // SetFileName ends in Error().
     explicit MediaPlayer(QWidget* parent = nullptr,
                          const QList<QPair<QByteArray, QByteArray>>& engineOptions = {});
     // Stops the engine's events first, then ends the engine (briefly waits for its threads).

@@ -88,8 +88,10 @@ inline constexpr char AoLogPrefix[] = "ao";
 // cannot seek; nothing else reports such a refusal.
 inline constexpr char CoreLogPrefix[] = "cplayer";
 inline constexpr char CannotSeekLog[] = "Cannot seek";
-// Log prefix of the video decoder; its errors tell why a picture cannot be decoded.
+// Log prefix of the video decoder, and the start of its line that says no decoder could be made
+// for the picture, the only report of that.
 inline constexpr char VideoDecoderLogPrefix[] = "vd";
+inline constexpr char NoDecoderLog[] = "Failed to initialize a decoder";
 // The stream layer's line that only repeats that opening failed.
 inline constexpr char StreamLogPrefix[] = "stream";
 

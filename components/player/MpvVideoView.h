@@ -29,6 +29,7 @@ public:
 
     // Detaches from the engine: no picture is decoded or drawn afterwards. Safe to call twice.
     void Release();
+
 Q_SIGNALS:
     // No picture can be drawn here (OpenGL or the render API refused): why, in libmpv's words.
     void Failed(const QString& problem);

@@ -1,17 +1,18 @@
 // The video window over the real player: a generated clip whose picture is one known colour per
-// second is shown, and the window's own pixels are read after seeks.
+// second is shown, from a file and over http, and the view's own pixels are read after seeks; the
+// same clip with a video track no decoder can read; the hardware decoding setting in the engine.
 #include "LoopbackHttpServer.h"
 #include "MediaPlayer.h"
 #include "SettingsAccess.h"
-#include "support/PcmWave.h"
 #include "frmVideo.h"
+#include "support/PcmWave.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocalSocket>
-#include <QGuiApplication>
 #include <QOpenGLWindow>
 #include <QProcess>
 #include <QSignalSpy>
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QLocalSocket socket;
         socket.connectToServer(socketName);
         QVERIFY(socket.waitForConnected(WaitMs));
-        socket.write(R"({"command": ["get_property", "hwdec"]})" "\n");
+        socket.write("{\"command\": [\"get_property\", \"hwdec\"]}\n");
         QJsonObject reply;
         while (!reply.contains(QStringLiteral("error"))) {
             QVERIFY(socket.canReadLine() || socket.waitForReadyRead(WaitMs));
