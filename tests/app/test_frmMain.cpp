@@ -6,6 +6,7 @@
 #include "frmFootPedal.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -46,16 +47,13 @@ public Q_SLOTS:
 
 } // namespace
 
+using StoredSettings::Store;
+
 class TestFrmMain : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir config_;
-
-    static void Store(const QString& key, const QString& value) {
-        QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
-                                                  mod_RegistryAPI::SectionName, key, value));
-    }
 
 private Q_SLOTS:
     void initTestCase() {

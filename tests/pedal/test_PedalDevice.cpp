@@ -6,6 +6,7 @@
 #include "PlayerOptions.h"
 #include "support/PcmWave.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -28,10 +29,7 @@ QByteArray SilentWave() {
     return PcmWaveHeader(dataBytes) + QByteArray(dataBytes, '\0');
 }
 
-void Store(const QString& key, const QString& value) {
-    using namespace mod_RegistryAPI;
-    QVERIFY(SaveSettingValue(ApplicationName, SectionName, key, value));
-}
+using StoredSettings::Store;
 
 bool Write(int fd, const QByteArray& bytes) {
     return ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());

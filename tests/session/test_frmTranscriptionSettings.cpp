@@ -2,6 +2,7 @@
 #include "TranscriptionOptions.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,15 +18,8 @@
 
 namespace {
 
-void Store(const QString& key, const QString& value) {
-    using namespace mod_RegistryAPI;
-    QVERIFY(SaveSettingValue(ApplicationName, SectionName, key, value));
-}
-
-QString Stored(const QString& key) {
-    using namespace mod_RegistryAPI;
-    return GetSettingValue(ApplicationName, SectionName, key, {});
-}
+using StoredSettings::Store;
+using StoredSettings::Stored;
 
 // Every slot's key as stored, "|" between slots, "!" for a slot whose stored text is not used.
 QString KeyTexts(const QList<KeyChoices::Choice>& choices) {

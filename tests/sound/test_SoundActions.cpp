@@ -4,6 +4,7 @@
 #include "SoundActions.h"
 #include "SoundOptions.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,15 +16,8 @@
 // file of the test's own.
 namespace {
 
-void Store(const QString& key, const QString& value) {
-    QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
-                                              mod_RegistryAPI::SectionName, key, value));
-}
-
-QString Stored(const QString& key) {
-    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
-                                            mod_RegistryAPI::SectionName, key, {});
-}
+using StoredSettings::Store;
+using StoredSettings::Stored;
 
 // The tests' recording: sound at 0.5-2.0 s, 3.0-5.5 s and 7.0-9.0 s of 10 s, as 10 ms peaks.
 void Peaks(std::vector<qint16>& mins, std::vector<qint16>& maxs) {

@@ -6,6 +6,7 @@
 #include "PlayerOptions.h"
 #include "PlayerOptionsDialog.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -66,15 +67,8 @@ double Fundamental(const Pcm& pcm) {
     return crossings / (double(last - first) / pcm.sampleRate);
 }
 
-void Store(const QString& key, const QString& value) {
-    QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
-                                              mod_RegistryAPI::SectionName, key, value));
-}
-
-QString Stored(const QString& key) {
-    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
-                                            mod_RegistryAPI::SectionName, key, {});
-}
+using StoredSettings::Store;
+using StoredSettings::Stored;
 
 // A player whose sound goes into a WAVE file. The file output writes as fast as it is fed, so a
 // whole file plays at once; the file is complete once the player is gone.

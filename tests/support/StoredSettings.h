@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mod_RegistryAPI.h"
+
+#include <QString>
+#include <QTest>
+
+// The program's settings file as a test writes and reads it, a key at a time, in the program's
+// own section, as the typist would by hand.
+namespace StoredSettings {
+
+inline void Store(const QString& key, const QString& value) {
+    QVERIFY(mod_RegistryAPI::SaveSettingValue(mod_RegistryAPI::ApplicationName,
+                                              mod_RegistryAPI::SectionName, key, value));
+}
+
+// The stored text; empty when the key is missing.
+inline QString Stored(const QString& key) {
+    return mod_RegistryAPI::GetSettingValue(mod_RegistryAPI::ApplicationName,
+                                            mod_RegistryAPI::SectionName, key, {});
+}
+
+} // namespace StoredSettings
