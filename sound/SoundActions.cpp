@@ -1,6 +1,7 @@
 #include "SoundActions.h"
 
 #include "ActionTable.h"
+#include "Addresses.h"
 #include "MediaPlayerControl.h"
 
 #include <algorithm>
@@ -170,6 +171,13 @@ void SoundActions::FindPhrases() {
 bool SoundActions::HavePhrases() {
     if (!m_mins.empty())
         return true;
+    const QString name = m_player.FileName();
+    if (name.isEmpty())
+        return false;
+    if (Addresses::IsWebAddress(name)) {
+        Q_EMIT Notice(tr("A stream has no phrases: its waveform is not read"));
+        return false;
+    }
     Q_EMIT PeaksWanted();
     Q_EMIT Notice(tr("The phrases are not known yet: the waveform is being read"));
     return false;

@@ -56,7 +56,8 @@ public:
     void SetPeaks(const std::vector<qint16>& mins, const std::vector<qint16>& maxs,
                   double secondsPerBucket);
     // next-phrase, previous-phrase. Without peaks they ask for them through PeaksWanted and say
-    // so; the typist presses again once the waveform has them.
+    // so; the typist presses again once the waveform has them. A stream has none (they say so),
+    // and with nothing loaded they do nothing.
     void NextPhrase();
     void PreviousPhrase();
 

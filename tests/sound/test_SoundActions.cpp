@@ -42,6 +42,7 @@ private Q_SLOTS:
     void storedOptionsApplyAtStart();
     void switchesApplyAndStore();
     void boostSteps();
+    void phrasesWaitForPeaks_data();
     void phrasesWaitForPeaks();
     void phraseMoves();
     void phrasePauseFindsPhrasesAgain();
@@ -147,15 +148,34 @@ void TestSoundActions::boostSteps() {
     QCOMPARE(steps, QList<int>({200, 300, 100, 150}));
 }
 
+// Without peaks the phrases ask for them, except for a stream, which has none, and with nothing
+// loaded; no move either way.
+void TestSoundActions::phrasesWaitForPeaks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("file") << "/d/memo.wav" << 2
+                          << "The phrases are not known yet: the waveform is being read";
+    QTest::newRow("stream") << "https://host/memo.mp3" << 0
+                            << "A stream has no phrases: its waveform is not read";
+    QTest::newRow("nothing loaded") << "" << 0 << "";
+}
+
 void TestSoundActions::phrasesWaitForPeaks() {
+    QFETCH(QString, name);
+    QFETCH(int, wanted);
+    QFETCH(QString, notice);
     FakeMediaPlayer player;
+    player.fileName = name;
     player.duration = 10;
     SoundActions sound(player);
-    QSignalSpy wanted(&sound, &SoundActions::PeaksWanted);
+    QSignalSpy wants(&sound, &SoundActions::PeaksWanted);
+    QSignalSpy notices(&sound, &SoundActions::Notice);
     player.commands.clear();
     sound.NextPhrase();
     sound.PreviousPhrase();
-    QCOMPARE(wanted.count(), 2);
+    QCOMPARE(wants.count(), wanted);
+    QCOMPARE(notices.isEmpty() ? QString() : notices.last().at(0).toString(), notice);
     QVERIFY(player.commands.isEmpty());
 }
 
