@@ -7,6 +7,7 @@
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "SettingsAccess.h"
+#include "ClockText.h"
 #include "TimeRemaining.h"
 #include "TitleProgress.h"
 #include "Twips.h"
@@ -29,7 +30,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
-#include <cmath>
 #include <utility>
 
 const QString frmMain::MakerWebSite = QStringLiteral("https://www.corvane.example");
@@ -262,16 +262,11 @@ void frmMain::UpdateTitleProgress() {
 void frmMain::UpdateStatusLine() {
     const double position = MediaPlayer_->CurrentPosition();
     const double duration = MediaPlayer_->Duration();
-    const auto whole = [](double seconds) {
-        return TimeRemaining::Clock(static_cast<qint64>(std::isfinite(seconds) && seconds > 0
-                                                            ? seconds
-                                                            : 0));
-    };
     const bool loaded = !MediaPlayer_->FileName().isEmpty();
     lblPosition_->setText(!loaded         ? QString()
-                          : duration > 0 ? QStringLiteral("%1 / %2").arg(whole(position),
-                                                                         whole(duration))
-                                         : whole(position));
+                          : duration > 0 ? QStringLiteral("%1 / %2").arg(ClockText::Of(position),
+                                                                         ClockText::Of(duration))
+                                         : ClockText::Of(position));
     lblRemaining_->setText(loaded ? TimeRemaining::Text(position, duration,
                                                         PlayRate::RateOf(PlayRateText()))
                                   : QString());

@@ -144,20 +144,20 @@ QString DictationList::Moved(const DictationEntry& entry, const DictationMark& m
 }
 
 void DictationList::SetUrgent(const QString& path, bool urgent) {
-    const std::optional<DictationEntry> entry = model_.EntryOf(path);
-    if (!entry || !entry->key)
-        return;
-    DictationMark mark = store_.State().MarkOf(*entry->key);
-    mark.urgent = urgent;
-    KeepMark(*entry, mark);
+    ChangeMark(path, [urgent](DictationMark& mark) { mark.urgent = urgent; });
 }
 
 void DictationList::SetNote(const QString& path, const QString& note) {
+    ChangeMark(path, [&note](DictationMark& mark) { mark.note = note; });
+}
+
+void DictationList::ChangeMark(const QString& path,
+                               const std::function<void(DictationMark&)>& change) {
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
     if (!entry || !entry->key)
         return;
     DictationMark mark = store_.State().MarkOf(*entry->key);
-    mark.note = note;
+    change(mark);
     KeepMark(*entry, mark);
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <functional>
 #include <optional>
 
 class StateStore;
@@ -89,6 +90,8 @@ private:
     QString Moved(const DictationEntry& entry, const DictationMark& mark, const Move& move);
     void Listed(const QList<DictationEntry>& entries);
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
+    // The listed dictation's kept mark, changed by change; nothing for a path not listed.
+    void ChangeMark(const QString& path, const std::function<void(DictationMark&)>& change);
 
     StateStore& store_;
     DictationModel model_;

@@ -1,5 +1,6 @@
 #include "DictationModel.h"
 
+#include "ClockText.h"
 #include "VVTools.h"
 
 #include <QDateTime>
@@ -129,44 +130,28 @@ QString DictationModel::LoadedPath() const {
     return {};
 }
 
+namespace {
+
+// By State, the word --list prints and the window shows translated.
+constexpr const char* StateWords[] = {QT_TRANSLATE_NOOP("DictationModel", "new"),
+                                      QT_TRANSLATE_NOOP("DictationModel", "started"),
+                                      QT_TRANSLATE_NOOP("DictationModel", "done"),
+                                      QT_TRANSLATE_NOOP("DictationModel", "unreadable")};
+
+} // namespace
+
 QString DictationModel::StateName(State state) {
-    switch (state) {
-    case State::New:
-        return QStringLiteral("new");
-    case State::Started:
-        return QStringLiteral("started");
-    case State::Done:
-        return QStringLiteral("done");
-    case State::Unreadable:
-        return QStringLiteral("unreadable");
-    }
-    return {};
+    return QLatin1String(StateWords[static_cast<int>(state)]);
 }
 
 QString DictationModel::StateText(State state) {
-    switch (state) {
-    case State::New:
-        return tr("new");
-    case State::Started:
-        return tr("started");
-    case State::Done:
-        return tr("done");
-    case State::Unreadable:
-        return tr("unreadable");
-    }
-    return {};
+    return tr(StateWords[static_cast<int>(state)]);
 }
 
 QString DictationModel::LengthText(std::optional<double> seconds) {
     if (!seconds)
         return {};
-    const qint64 whole = qint64(std::llround(*seconds));
-    const QString minutesAndSeconds =
-        QStringLiteral("%1:%2")
-            .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
-            .arg(whole % 60, 2, 10, QLatin1Char('0'));
-    return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
-                         : minutesAndSeconds;
+    return ClockText::Of(std::round(*seconds));
 }
 
 int DictationModel::rowCount(const QModelIndex& parent) const {

@@ -4,9 +4,6 @@
 
 namespace TimeRemaining {
 
-// Whole seconds as a clock shows them: "4:05", "1:02:03" from an hour on.
-QString Clock(qint64 seconds);
-
 // The status line's text beside the position: the time left to the end at the rate playing now,
 // "12:34 left" ("1:02:03 left" from an hour on), rounded up to whole seconds; empty when the
 // length is not known or the rate is not positive.

@@ -1,6 +1,7 @@
 // The player's own display: the position bar that seeks, the buttons, elapsed and total time and
 // the status line, kept in step with the engine's cached state.
 #include "MediaPlayer.h"
+#include "ClockText.h"
 
 #include "Redaction.h"
 
@@ -18,21 +19,6 @@
 #include <limits>
 
 namespace {
-
-QString FormatTime(double seconds) {
-    const double whole = std::floor(std::clamp(seconds, 0.0, 1e9));
-    const auto total = static_cast<qint64>(whole);
-    const qint64 hours = total / 3600;
-    const qint64 minutes = total / 60 % 60;
-    const qint64 secs = total % 60;
-    const QLatin1Char zero('0');
-    if (hours > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(hours)
-            .arg(minutes, 2, 10, zero)
-            .arg(secs, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, zero);
-}
 
 int Milliseconds(double seconds) {
     return static_cast<int>(std::lround(
@@ -140,8 +126,8 @@ void MediaPlayer::UpdateDisplay() {
         sldPosition->setValue(Milliseconds(m_position));
     }
     sldPosition->setPageStep(std::max(1, sldPosition->maximum() / 10));
-    lblElapsed->setText(FormatTime(m_position));
-    lblTotal->setText(FormatTime(m_duration));
+    lblElapsed->setText(ClockText::Of(m_position));
+    lblTotal->setText(ClockText::Of(m_duration));
 }
 
 void MediaPlayer::SeekFromBar() {
