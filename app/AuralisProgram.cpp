@@ -13,7 +13,8 @@
 #include "frmSound.h"
 #include "frmVideo.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <utility>
 
 AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& commandLine)
     : player_(player),
@@ -34,7 +35,8 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
                     else if (id == ActionTable::NextDictation)
                         OpenNextDictation();
                     else
-                        sound_.Run(id);
+                        return sound_.Run(id);
+                    return true;
                 }}),
       session_(*player, actions_, &window_),
       pedal_(actions_, &window_),
@@ -76,7 +78,25 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
 
 AuralisProgram::~AuralisProgram() = default;
 
+void AuralisProgram::Quit() {
+    if (std::exchange(quitting_, true))
+        return;
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void AuralisProgram::KeepState() {
+    session_.Settle();
+}
+
+QString AuralisProgram::Finish() {
+    listWindow_.reset();
+    dictation_.reset();
+    return session_.Finish();
+}
+
 void AuralisProgram::ConnectWindow() {
+    connect(&window_, &frmMain::Closed, this, &AuralisProgram::Quit);
     connect(player_.get(), &MediaPlayerControl::Error, this, [this] { ReportOpenFailure({}); });
     connect(&window_, &frmMain::ActionChosen, this, &AuralisProgram::RunAction);
     connect(&window_, &frmMain::OpenChosen, this,

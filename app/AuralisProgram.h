@@ -63,6 +63,17 @@ public:
     // Starts reading the dictation folders; after the window is shown, as the media controls.
     void StartDictationList();
 
+    // Ends the program as File > Exit does: every window of the program closes (the video
+    // window's Show Video setting stays as it is) and the event loop ends. Closing the main
+    // window, a signal to end and the desktop session's end all come here.
+    void Quit();
+    // The desktop session is ending: the typist's state is written now.
+    void KeepState();
+    // After the event loop: ends the dictation list (moves that have finished keep their marks)
+    // and writes the typist's state, blocking. Returns why the state could not be written; empty
+    // when it was.
+    QString Finish();
+
 private:
     void ConnectWindow();
     void ReportOpenFailure(const QString& reason);
@@ -114,4 +125,5 @@ private:
     mod_AuralisAPI::OpeningContext opening_;
     // Made by StartMediaControls, once the window is shown.
     std::unique_ptr<MprisService> mpris_;
+    bool quitting_ = false;
 };

@@ -19,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
@@ -161,10 +160,7 @@ void frmMain::BuildMenus() {
     connect(AddItem(file, "mnuOpenURL", tr("Open &URL")), &QAction::triggered, this,
             &frmMain::OpenUrlChosen);
     AddLine(file, "mnuLine1");
-    connect(AddItem(file, "mnuExit", tr("&Exit")), &QAction::triggered, this, [this] {
-        close();
-        QCoreApplication::quit();
-    });
+    connect(AddItem(file, "mnuExit", tr("&Exit")), &QAction::triggered, this, &QWidget::close);
 
     mnuActions_ = AddMenu(bar, "mnuActions", tr("&Actions"));
     connect(mnuActions_, &QMenu::aboutToShow, this, &frmMain::UpdateActionsMenu);
@@ -289,6 +285,11 @@ QString frmMain::DroppedName(const QMimeData* data) {
         return {};
     const QUrl url = data->urls().front();
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    Q_EMIT Closed();
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {

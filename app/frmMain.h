@@ -90,8 +90,12 @@ Q_SIGNALS:
     void ProfileSaved();
     // The typist or a step chose another rate in the list.
     void PlayRateChosen(const QString& text);
+    // The window was closed (File > Exit, the window manager, the program quitting): the
+    // program ends.
+    void Closed();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

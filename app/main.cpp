@@ -5,6 +5,7 @@
 #include "InstanceServer.h"
 #include "MediaPlayer.h"
 #include "NameRules.h"
+#include "QuitSignals.h"
 #include "RemoteCommand.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int ExitNotRunning = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitStateNotWritten = 1;
 // How long a later start waits for a program that has just started to listen.
 constexpr int HandOverPatienceMs = 5000;
 
@@ -46,7 +48,7 @@ int SendCommand(int argc, char* argv[], const QString& id) {
     }
     const QCoreApplication application(argc, argv);
     if (!RemoteCommand::Send({InstanceChannel::Kind::Command, id})) {
-        std::fputs("Auralis2000: Auralis 2000 is not running.\n", stderr);
+        std::fputs("Auralis2000: Auralis 2000 is not running, or does not answer.\n", stderr);
         return ExitNotRunning;
     }
     return 0;
@@ -119,7 +121,14 @@ int main(int argc, char* argv[]) {
         return ExitNotRunning;
     }
 
+    // Ending is orderly whatever asks for it: the typist's state is written on the way out.
+    const QuitSignals quitSignals;
     AuralisProgram program(new MediaPlayer, commandLine);
+    QObject::connect(&quitSignals, &QuitSignals::Received, &program, &AuralisProgram::Quit);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &program,
+                     &AuralisProgram::KeepState);
+    // Once the event loop has ended, nothing handed over would be acted on.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &InstanceServer::Close);
     QObject::connect(&instance, &InstanceServer::Received, &program,
                      [&program](const InstanceChannel::Message& message) {
                          if (message.kind == InstanceChannel::Kind::Open)
@@ -137,5 +146,10 @@ int main(int argc, char* argv[]) {
                               .arg(instance.Problem()));
     QTimer::singleShot(0, &program, &AuralisProgram::StartMediaControls);
     QTimer::singleShot(0, &program, &AuralisProgram::StartDictationList);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (const QString problem = program.Finish(); !problem.isEmpty()) {
+        std::fprintf(stderr, "Auralis2000: %s\n", qPrintable(problem));
+        return exitCode == 0 ? ExitStateNotWritten : exitCode;
+    }
+    return exitCode;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 #include <cerrno>
@@ -40,9 +41,13 @@ InstanceServer::InstanceServer(QObject* parent)
 
 // The socket goes before the lock, so that a start that gets the lock finds no live socket.
 InstanceServer::~InstanceServer() {
-    server_->close();
+    Close();
     if (lock_ >= 0)
         close(lock_);
+}
+
+void InstanceServer::Close() {
+    server_->close();
 }
 
 InstanceServer::Outcome InstanceServer::Listen() {
@@ -105,16 +110,28 @@ void InstanceServer::Accept() {
 }
 
 void InstanceServer::Read(QLocalSocket* socket) {
-    // The message ends where the sender closes its end.
-    if (socket->bytesAvailable() > InstanceChannel::MaxMessageBytes) {
+    if (socket->bytesAvailable() > InstanceChannel::MaxMessageBytes + 1) {
         socket->abort();
         return;
     }
-    // A message cut short by the time limit is not a message.
-    if (socket->state() == QLocalSocket::ConnectedState || socket->property("late").toBool())
+    // A message cut short by the time limit is not a message; a socket answered and closed has
+    // nothing more to say.
+    if (socket->property("late").toBool() || !socket->isOpen())
         return;
+    // The message ends at MessageEnd, or where the sender closes its end.
+    const qsizetype end = socket->peek(socket->bytesAvailable()).indexOf(InstanceChannel::MessageEnd);
+    if (end < 0 && socket->state() == QLocalSocket::ConnectedState)
+        return;
+    const QByteArray bytes = socket->readAll();
     const std::optional<InstanceChannel::Message> message =
-        InstanceChannel::Decode(socket->readAll());
-    if (message)
-        Q_EMIT Received(*message);
+        InstanceChannel::Decode(end < 0 ? bytes : bytes.left(end));
+    if (!message)
+        return;
+    // What the message sets off may run an event loop of its own, in which the socket can go.
+    const QPointer<QLocalSocket> sender(socket);
+    Q_EMIT Received(*message);
+    if (end >= 0 && sender && sender->state() == QLocalSocket::ConnectedState) {
+        sender->write(InstanceChannel::Handled);
+        sender->disconnectFromServer();
+    }
 }

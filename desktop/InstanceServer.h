@@ -11,7 +11,8 @@ class QLocalSocket;
 // Which program runs is decided by a lock held for the server's life, so that starts at the same
 // moment agree; the socket only carries the messages. Only the same user's processes are heard
 // (the socket is the user's alone, and each peer's credentials are checked); a message over the
-// size limit, garbage, or a peer that says nothing is dropped. Lives on the GUI thread.
+// size limit, garbage, or a peer that says nothing is dropped. A message is answered once
+// Received has returned, so a later start knows it was acted on. Lives on the GUI thread.
 class InstanceServer : public QObject {
     Q_OBJECT
 
@@ -34,8 +35,13 @@ public:
     Outcome Listen();
     // Why later starts cannot reach this program, for the typist; empty unless Listen refused.
     const QString& Problem() const { return problem_; }
+    // Stops listening (the program is ending): later starts, and those whose connection has not
+    // been read yet, find no program to answer them, rather than one that drops their message.
+    // The lock is kept until this object ends, so no later start becomes the program meanwhile.
+    void Close();
 
 Q_SIGNALS:
+    // A message to act on; the sender is answered once the slots have returned.
     void Received(const InstanceChannel::Message& message);
 
 private:

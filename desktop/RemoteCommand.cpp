@@ -46,12 +46,21 @@ bool Send(const InstanceChannel::Message& message, int patienceMs) {
         return false;
     if (!InstanceChannel::PeerIsThisUser(socket))
         return false;
-    socket.write(InstanceChannel::Encode(message));
+    socket.write(InstanceChannel::Encode(message) + InstanceChannel::MessageEnd);
     if (!socket.waitForBytesWritten(WaitMs))
         return false;
-    socket.disconnectFromServer();
-    return socket.state() == QLocalSocket::UnconnectedState ||
-           socket.waitForDisconnected(WaitMs);
+    const QByteArray handled(InstanceChannel::Handled);
+    QByteArray answer;
+    const QDeadlineTimer deadline(AnswerWaitMs);
+    while (answer.size() < handled.size()) {
+        // The answer may come with the program's end of the connection closing.
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(int(deadline.remainingTime())) &&
+            socket.bytesAvailable() == 0)
+            return false;
+        answer += socket.read(handled.size() - answer.size());
+    }
+    return answer == handled;
 }
 
 } // namespace RemoteCommand

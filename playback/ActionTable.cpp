@@ -132,7 +132,7 @@ bool ActionTable::Run(const QString& id) {
         if (loaded)
             GoToClipboardTimestamp();
     } else if (const Entry* entry = Find(id); entry && entry->ofCapability)
-        context_.capability(id);
+        return context_.capability(id);
     else
         return false;
     return true;

@@ -63,8 +63,8 @@ public:
         // Tells the typist briefly, without holding up the work, why an action did nothing.
         std::function<void(const QString& text)> notice;
         // Runs an action that belongs to a capability of its own (the Sound actions, Go to Time,
-        // the dictation list's) by its id.
-        std::function<void(const QString& id)> capability;
+        // the dictation list's) by its id; false when no handler there has the id.
+        std::function<bool(const QString& id)> capability;
     };
 
     explicit ActionTable(Context context);
@@ -78,7 +78,8 @@ public:
     // true for the jumps, Rewind and FastForward.
     static bool RepeatsWhileHeld(const QString& id);
 
-    // Runs the action; false (and nothing done) for an id that is not in the table. Play and
+    // Runs the action; false (and nothing done) for an id that is not in the table or that its
+    // capability has no handler for. Play and
     // Pause, like PlayPause, do nothing while no file is loaded; so do the timestamp actions.
     // End does nothing while the duration is not known, and sends a notice saying why.
     // CopyTimestamp puts the position's mark on the clipboard as text; GotoTimestamp seeks to the

@@ -20,10 +20,14 @@ constexpr double SamePositionSeconds = 0.001;
 SessionTracker::SessionTracker(MediaPlayerControl& player, StateStore& store,
                                std::function<TranscriptionOptions()> options, QObject* parent)
     : QObject(parent), player_(player), store_(store), options_(std::move(options)),
-      tmrKeepPosition_(new QTimer(this)) {
+      tmrKeepPosition_(new QTimer(this)), tmrSettle_(new QTimer(this)) {
     tmrKeepPosition_->setObjectName(QStringLiteral("tmrKeepPosition"));
     tmrKeepPosition_->setInterval(KeepIntervalMs);
     connect(tmrKeepPosition_, &QTimer::timeout, this, &SessionTracker::Settle);
+    tmrSettle_->setObjectName(QStringLiteral("tmrSettle"));
+    tmrSettle_->setSingleShot(true);
+    tmrSettle_->setInterval(SettleMs);
+    connect(tmrSettle_, &QTimer::timeout, this, &SessionTracker::Settle);
     connect(&player_, &MediaPlayerControl::DurationChanged, this,
             [this](double, double duration) { Loaded(duration); });
     connect(&player_, &MediaPlayerControl::PositionChanged, this,
@@ -78,6 +82,7 @@ void SessionTracker::KeepPosition() {
 }
 
 void SessionTracker::Settle() {
+    tmrSettle_->stop();
     KeepPosition();
     store_.Flush();
 }
@@ -120,6 +125,7 @@ void SessionTracker::PositionChanged(double position) {
     if (waiting_ && std::abs(position - waiting_->start) > SamePositionSeconds)
         waiting_.reset();
     KeepPosition();
+    tmrSettle_->start();
 }
 
 void SessionTracker::PlayStateChanged(qint32 state) {

@@ -15,9 +15,10 @@ struct TranscriptionOptions;
 // Follows each name the typist opens through its load in the player. Once it has loaded, the
 // name goes first in the recent names and, when resuming is on, playback is put back a backstep
 // before where it stood when the same file was last open. While resuming is on, where playback
-// of the loaded file stands is kept in the store after every jump (in memory only), and written
-// on every pause, every 30 s while playing, when another name is opened and when this object
-// ends. Where playback stands is not where it starts next: after a resume or a backstep on pause
+// of the loaded file stands is kept in the store after every jump (in memory), and written
+// SettleMs after the last of a run of jumps, on every pause, every 30 s while playing, when
+// another name is opened and when the program ends (Settle), so that even a program killed
+// outright loses at most the last SettleMs or 30 s of playing. Where playback stands is not where it starts next: after a resume or a backstep on pause
 // the player waits a backstep earlier, and until it moves the position before that step is kept,
 // so that opening files in turn never moves a kept position. Web addresses are remembered as
 // recent names only (they have no size and time to tell one recording from another). The store
@@ -27,6 +28,8 @@ class SessionTracker : public QObject {
 
 public:
     static constexpr int KeepIntervalMs = 30000;
+    // Jumps in quicker succession (a held key, a pedal repeating) are written together.
+    static constexpr int SettleMs = 1500;
 
     // player, store and options must outlive this object; options is read when it is needed.
     SessionTracker(MediaPlayerControl& player, StateStore& store,
@@ -46,6 +49,9 @@ public:
     // Pausing moved playback back from where it stood (BackstepOnPause::SteppedBack).
     void SteppedBack(double from, double to);
 
+    // Keeps where playback stands and starts writing the state; returns at once.
+    void Settle();
+
 private:
     struct Opened {
         // As the recent names keep it: the canonical path of a local file, a web address as given.
@@ -63,15 +69,15 @@ private:
     void StoreReady();
     void PositionChanged(double position);
     void PlayStateChanged(qint32 state);
-    // Keeps where playback stands in memory, when resuming is on and it has moved; Settle also
-    // writes.
+    // Keeps where playback stands in memory, when resuming is on and it has moved.
     void KeepPosition();
-    void Settle();
 
     MediaPlayerControl& player_;
     StateStore& store_;
     std::function<TranscriptionOptions()> options_;
     QTimer* tmrKeepPosition_;
+    // Started by each jump: the jumps have settled when it fires.
+    QTimer* tmrSettle_;
     // Opened, not yet loaded; and loaded.
     std::optional<Opened> opening_;
     std::optional<Opened> loaded_;

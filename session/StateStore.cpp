@@ -20,16 +20,29 @@ StateStore::StateStore(std::unique_ptr<StateStorage> storage, QObject* parent)
 }
 
 StateStore::~StateStore() {
-    // Posted after every write handed over, so the thread ends once they are done.
-    QMetaObject::invokeMethod(
-        writer_.get(), [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    thread_.wait();
+    Close();
+}
+
+QString StateStore::Close() {
+    if (thread_.isRunning()) {
+        // Posted after every write handed over, so the thread ends once they are done.
+        QMetaObject::invokeMethod(
+            writer_.get(), [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        thread_.wait();
+    }
     // A write whose result was not delivered is written again with the rest: applying the same
     // changes twice leaves the same state.
     StateChanges last = std::exchange(writing_, {});
     last.Append(pending_);
-    if (!last.IsEmpty())
-        storage_->Update(last);
+    pending_ = {};
+    busy_ = false;
+    if (last.IsEmpty())
+        return {};
+    const StateStorage::Result written = storage_->Update(last);
+    if (written.state)
+        return {};
+    pending_ = last;
+    return written.error;
 }
 
 void StateStore::KeepPosition(const FileKey& key, double position) {
@@ -57,7 +70,7 @@ void StateStore::RemoveRecent(const QString& name) {
 }
 
 void StateStore::Flush() {
-    if (pending_.IsEmpty())
+    if (pending_.IsEmpty() || thread_.isFinished())
         return;
     if (busy_)
         flushWanted_ = true;

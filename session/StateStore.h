@@ -25,7 +25,7 @@ class StateStore : public QObject {
 public:
     // Starts reading the storage at once; until Ready(), State() holds only the changes made here.
     explicit StateStore(std::unique_ptr<StateStorage> storage, QObject* parent = nullptr);
-    // Writes what has not been written, waiting for the storage (and any write still running).
+    // Writes what has not been written (Close()).
     ~StateStore() override;
 
     const SessionState& State() const { return state_; }
@@ -39,8 +39,13 @@ public:
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
 
-    // Starts writing the changes made so far; returns at once.
+    // Starts writing the changes made so far; returns at once. Does nothing once Close() has
+    // run: later changes are written when this object ends.
     void Flush();
+    // The last write, as the program ends: waits for the writes under way, then writes what is
+    // left on this thread. Returns why that failed, for the typist; empty when it succeeded or
+    // nothing was left. Blocks on the storage.
+    QString Close();
 
 Q_SIGNALS:
     // The storage has been read (or could not be): State() holds what it held.

@@ -38,6 +38,16 @@ TranscriptionSupport::~TranscriptionSupport() {
     KeepChosenRate();
 }
 
+void TranscriptionSupport::Settle() {
+    tracker_->Settle();
+}
+
+QString TranscriptionSupport::Finish() {
+    KeepChosenRate();
+    tracker_->Settle();
+    return store_.Close();
+}
+
 QString TranscriptionSupport::TimestampOf(double position) const {
     return Timestamp::Text(position, options_.timestampOffsetSeconds, options_.timestampFormat);
 }

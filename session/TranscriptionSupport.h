@@ -68,6 +68,13 @@ public:
     // Shows the Transcription Settings dialog, not modal, or brings it forward; returns at once.
     void ShowDialog();
 
+    // Keeps where playback stands and starts writing the state; returns at once (the desktop
+    // session is about to end).
+    void Settle();
+    // The program ends: keeps where playback stands and the rate chosen, and writes the state,
+    // blocking. Returns why the state could not be written; empty when it was.
+    QString Finish();
+
 Q_SIGNALS:
     // The typist stored other global keys (KeyChoices); they should take effect at once.
     void KeysChanged();

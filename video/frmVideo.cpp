@@ -74,8 +74,10 @@ void frmVideo::closeEvent(QCloseEvent* event) {
     if (isFullScreen())
         showNormal();
     QWidget::closeEvent(event);
-    // The program itself only ever hides the window.
-    Q_EMIT Closed();
+    // The typist's close comes from the window system; the program's own (every window closed
+    // as it quits) does not, and must not change whether the picture shows next time.
+    if (event->spontaneous())
+        Q_EMIT Closed();
 }
 
 void frmVideo::keyPressEvent(QKeyEvent* event) {

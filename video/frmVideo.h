@@ -23,7 +23,8 @@ public:
     void SetFileName(const QString& name);
 
 Q_SIGNALS:
-    // The typist closed the window.
+    // The typist closed the window (through the window manager). Not sent when the program
+    // closes it on its way out.
     void Closed();
 
 protected:

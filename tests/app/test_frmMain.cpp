@@ -1,3 +1,4 @@
+#include "ActionTable.h"
 #include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "TranscriptionOptions.h"
@@ -26,12 +27,21 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolTip>
 
 namespace {
 
 QAction* Item(QWidget& window, const char* name) {
     return window.findChild<QAction*>(QLatin1String(name));
+}
+
+// The typist's close of a window, as the window manager sends it.
+void CloseAsTypist(QWidget& window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(window.windowHandle(), &close);
 }
 
 // Captures what the Help menu's links ask the desktop to open.
@@ -506,13 +516,59 @@ private Q_SLOTS:
 
         player->hasVideo = true;
         Q_EMIT player->VideoChanged(true);
-        video()->close();
+        CloseAsTypist(*video());
+        QVERIFY(!video()->isVisible());
         QVERIFY(!menuItem->isChecked());
         Q_EMIT player->VideoChanged(true);
         QVERIFY(!video()->isVisible());
         menuItem->trigger();
         QVERIFY(video()->isVisible());
         QVERIFY(menuItem->isChecked());
+    }
+
+    // Closing the main window ends the program as File > Exit does, also while the video window
+    // and the dictation list are shown: no window of it is left (the keys and the pedal go with
+    // it), and the video window closed on the way out leaves Show Video as it was.
+    void closingTheWindowEndsTheProgram_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("File > Exit") << true;
+    }
+    void closingTheWindowEndsTheProgram() {
+        QFETCH(bool, byMenu);
+        Store(QStringLiteral("Show Video"), QStringLiteral("1"));
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        window.show();
+        player->hasVideo = true;
+        Q_EMIT player->VideoChanged(true);
+        QVERIFY(program.RunAction(ActionTable::ShowList));
+        QTimer::singleShot(0, &window, [&window, byMenu] {
+            if (byMenu)
+                Item(window, "mnuExit")->trigger();
+            else
+                CloseAsTypist(window);
+        });
+        QTimer hangs;
+        hangs.callOnTimeout([] { QCoreApplication::exit(1); });
+        hangs.start(30000);
+        QCOMPARE(QApplication::exec(), 0);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+        QCOMPARE(StoredSettings::Stored(QStringLiteral("Show Video")), QStringLiteral("1"));
+    }
+
+    // Every action of the table has its handler in the program: run, each says it ran.
+    void everyActionIsHandled() {
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        program.Window().show();
+        player->fileName = QStringLiteral("/d/memo.wav");
+        player->duration = 100;
+        for (const QString& id : ActionTable::Ids())
+            QVERIFY2(program.RunAction(id), qPrintable(id));
+        QVERIFY(!program.RunAction(QStringLiteral("no-such-action")));
     }
 
     // Go to Time... takes a typed time to the player; Sound... shows its dialog once; a file

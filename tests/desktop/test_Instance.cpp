@@ -93,6 +93,32 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(InstanceChannel::SocketPath()));
     }
 
+    // A program that does not act on what it is handed (its event loop held up, stopped, or
+    // ended while it shuts down) is not counted as having taken it: the later start says so.
+    void unansweredHandOverIsReported_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("event loop held up") << false;
+        QTest::newRow("stopped listening, shutting down") << true;
+    }
+    void unansweredHandOverIsReported() {
+        QFETCH(bool, closed);
+        InstanceServer server;
+        QCOMPARE(server.Listen(), InstanceServer::Outcome::Listening);
+        QSignalSpy received(&server, &InstanceServer::Received);
+        if (closed)
+            server.Close();
+        // Waited for without this test's event loop, which is the server's.
+        QProcess program;
+        program.start(QStringLiteral(PROGRAM), {QStringLiteral("--command"), QStringLiteral("end")});
+        QVERIFY(program.waitForFinished(WaitMs));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains("does not answer"));
+        if (closed) {
+            QCoreApplication::processEvents();
+            QCOMPARE(received.count(), 0);
+        }
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");

@@ -133,8 +133,9 @@ private Q_SLOTS:
         QCOMPARE(told.size(), notices);
     }
 
-    // The Sound actions, Go to Time and the dictation list's go to their own capability by id; the player's actions
-    // never do, and those rows touch the player not at all here.
+    // The Sound actions, Go to Time and the dictation list's go to their own capability by id,
+    // and Run says what the capability's handler did; the player's actions never go there, and
+    // those rows touch the player not at all here.
     void capabilityRowsGoToTheirOwner() {
         FakeMediaPlayer player;
         player.fileName = QStringLiteral("/d/memo.wav");
@@ -142,7 +143,10 @@ private Q_SLOTS:
         ActionTable actions({player, [] { return 3; }, [] { return 5; }, [](const QString&) {},
                              [](double) { return QString(); },
                              [](const QString&) { return std::optional<double>(); },
-                             [](const QString&) {}, [&ran](const QString& id) { ran << id; }});
+                             [](const QString&) {}, [&ran](const QString& id) {
+                                 ran << id;
+                                 return id != ActionTable::ShowList;
+                             }});
         const QStringList capability{"goto-time",       "loop-last",      "mark-a",
                                      "mark-b",          "loop-off",       "next-phrase",
                                      "previous-phrase", "speech-band",    "noise-reduction",
@@ -152,7 +156,7 @@ private Q_SLOTS:
                                      "next-dictation"};
         for (const QString& id : ActionTable::Ids()) {
             player.commands.clear();
-            QVERIFY(actions.Run(id));
+            QCOMPARE(actions.Run(id), id != ActionTable::ShowList);
             if (capability.contains(id))
                 QCOMPARE(player.commands, QStringList{});
         }

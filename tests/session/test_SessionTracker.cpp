@@ -145,18 +145,37 @@ private Q_SLOTS:
         QVERIFY(player_.commands.isEmpty());
     }
 
-    // Jumps change the state in memory only; a pause writes it once.
-    void jumpsAreNotWritten() {
+    // Jumps change the state in memory at once; a run of them (a held key, a pedal repeating)
+    // is written once it has settled, so that a program killed outright loses at most that
+    // moment; a pause writes at once.
+    void jumpsAreWrittenOnceTheySettle_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("jumps settle") << false;
+        QTest::newRow("paused") << true;
+    }
+    void jumpsAreWrittenOnceTheySettle() {
+        QFETCH(bool, paused);
         const auto tracker = Tracker();
         Load(*tracker, memo_);
         Settled();
         const int updates = storage_->Updates();
-        for (int i = 1; i <= 20; ++i)
+        auto* settle = tracker->findChild<QTimer*>(QStringLiteral("tmrSettle"));
+        QVERIFY(settle);
+        for (int i = 1; i <= 20; ++i) {
             Jump(10 * i);
-        Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
-        Settled();
+            QCOMPARE(settle->isActive(), true);
+            QCOMPARE(settle->interval(), SessionTracker::SettleMs);
+        }
+        QCOMPARE(Kept(memo_), 200.0);
+        QCOMPARE(storage_->Updates(), updates);
+        if (paused)
+            Q_EMIT player_.PlayStateChanged(MediaPlayerControl::Paused);
+        else
+            QMetaObject::invokeMethod(settle, "timeout");
+        QTRY_VERIFY(!store_->HasUnwritten());
         QCOMPARE(storage_->Updates(), updates + 1);
         QCOMPARE(Written(memo_), 200.0);
+        QVERIFY(!settle->isActive());
     }
 
     // Where playback stands is kept, not where the next start waits a backstep earlier: opening

@@ -93,6 +93,26 @@ private Q_SLOTS:
         QCOMPARE(onDisk->PositionOf(Key("/d/a.wav")), 12.5);
     }
 
+    // The last write, as the program ends, waits for the write under way and writes the rest
+    // itself, saying whether that worked.
+    void lastWriteSaysWhetherItWorked_data() {
+        QTest::addColumn<QString>("error");
+        QTest::newRow("written") << QString();
+        QTest::newRow("failed") << "state.json cannot be written (No space left on device)";
+    }
+    void lastWriteSaysWhetherItWorked() {
+        QFETCH(QString, error);
+        FakeStateStorage* storage = nullptr;
+        const auto store = Store(storage);
+        storage->FailWith(error);
+        store->KeepPosition(Key("/d/a.wav"), 10);
+        store->Flush();
+        store->KeepPosition(Key("/d/a.wav"), 20);
+        QCOMPARE(store->Close(), error);
+        QCOMPARE(storage->Held().PositionOf(Key("/d/a.wav")),
+                 error.isEmpty() ? std::optional<double>(20) : std::nullopt);
+    }
+
     // A failure is told once, and again only after a write succeeded in between; the changes
     // of a failed write go with the next one.
     void failuresToldOnceAndRetried() {

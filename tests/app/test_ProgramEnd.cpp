@@ -1,0 +1,163 @@
+#include "FileKey.h"
+#include "InstanceChannel.h"
+#include "SettingsAccess.h"
+#include "StateFile.h"
+#include "dictation/DictationFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+// The real program (real libmpv, no sound device, offscreen) ended as a desktop ends programs:
+// a signal, a write that fails on the way out, a program stopped while later starts hand it
+// their work. Settings, state and the instance socket in a home of the test's own.
+namespace {
+
+constexpr int WaitMs = 30000;
+
+struct Ended {
+    int exitCode = -1;
+    QString errors;
+};
+
+} // namespace
+
+class TestProgramEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    QString memo_;
+
+    QString StateFolder() const { return StateFile::DefaultFolder(); }
+
+    // Where the state file keeps the memo's position; nothing when it keeps none.
+    std::optional<double> Written() const {
+        const StateFile::Result read = StateFile(StateFolder()).Read();
+        return read.state ? read.state->PositionOf(*FileKey::Of(memo_)) : std::nullopt;
+    }
+
+    // Sends an action to the running program, as a desktop key does; true once it answered.
+    static bool Command(const QString& id) {
+        QProcess command;
+        command.start(QStringLiteral(PROGRAM), {QStringLiteral("--command"), id});
+        return command.waitForFinished(WaitMs) && command.exitStatus() == QProcess::NormalExit &&
+               command.exitCode() == 0;
+    }
+
+    // The program started on the memo, once it listens for later starts.
+    void Start(QProcess& program) {
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(PROGRAM), {memo_});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(InstanceChannel::SocketPath()), WaitMs);
+    }
+
+    // A jump once the file has loaded (its name is then written among the recent names; a jump
+    // before the load does nothing), written by the jumps settling by themselves.
+    void JumpToFour(QProcess& program) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                const StateFile::Result read = StateFile(StateFolder()).Read();
+                return read.state && read.state->Recent().contains(memo_);
+            }(),
+            WaitMs);
+        QVERIFY(Command(QStringLiteral("fast-forward")));
+        QTRY_COMPARE_WITH_TIMEOUT(Written(), std::optional<double>(4), WaitMs);
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    static Ended Wait(QProcess& program) {
+        QSignalSpy finished(&program, &QProcess::finished);
+        if (program.state() != QProcess::NotRunning && !finished.wait(WaitMs))
+            return {};
+        if (program.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = home_.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            qputenv(name, folder.toUtf8());
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QVERIFY(SettingsSchema::Batch()
+                    .Set(SettingsSchema::AudioOutput, QStringLiteral("null"))
+                    .Set(SettingsSchema::ShowWaveform, false)
+                    .Save());
+        memo_ = home_.filePath("memo.wav");
+        QVERIFY(DictationFixture::WriteOld(memo_, DictationFixture::Wave(60)));
+    }
+    void init() {
+        QDir(StateFolder()).removeRecursively();
+    }
+
+    // Ended by a signal, the program quits through its event loop and writes where playback
+    // stood, also a jump made too recently to have been written yet.
+    void signalsEndInOrder_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM (shutdown, kill)") << SIGTERM;
+        QTest::newRow("SIGHUP (terminal closed)") << SIGHUP;
+        QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+    }
+    void signalsEndInOrder() {
+        QFETCH(int, signal);
+        QProcess program;
+        Start(program);
+        JumpToFour(program);
+        QVERIFY(Command(QStringLiteral("fast-forward")));
+        QCOMPARE(kill(pid_t(program.processId()), signal), 0);
+        const Ended ended = Wait(program);
+        QCOMPARE(ended.errors, QString());
+        QCOMPARE(ended.exitCode, 0);
+        QCOMPARE(Written(), std::optional<double>(8));
+        QVERIFY(!QFileInfo::exists(InstanceChannel::SocketPath()));
+    }
+
+    // A state that cannot be written on the way out is said on standard error, exit 1.
+    void failedLastWriteIsSaid() {
+        QProcess program;
+        Start(program);
+        JumpToFour(program);
+        const QString file = StateFolder() + "/state.json";
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        QVERIFY(Command(QStringLiteral("fast-forward")));
+        QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
+        const Ended ended = Wait(program);
+        QVERIFY2(ended.errors.contains("Auralis2000: ") && ended.errors.contains(file),
+                 qPrintable(ended.errors));
+        QCOMPARE(ended.exitCode, 1);
+    }
+
+    // A program that does not act on what is handed to it (stopped here, as one held up or
+    // ending) is reported by the later start, which never counts it as done.
+    void stoppedProgramIsReported() {
+        QProcess program;
+        Start(program);
+        const auto end = qScopeGuard([&program] {
+            kill(pid_t(program.processId()), SIGCONT);
+            program.terminate();
+            program.waitForFinished(WaitMs);
+        });
+        QCOMPARE(kill(pid_t(program.processId()), SIGSTOP), 0);
+        QProcess command;
+        command.start(QStringLiteral(PROGRAM), {QStringLiteral("--command"), "rewind"});
+        QVERIFY(command.waitForFinished(WaitMs));
+        QCOMPARE(command.exitCode(), 1);
+        QVERIFY2(command.readAllStandardError().contains("does not answer"), "no message");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramEnd)
+#include "test_ProgramEnd.moc"
