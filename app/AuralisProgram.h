@@ -4,6 +4,7 @@
 #include "DesktopKeys.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
+#include "ScreenFit.h"
 #include "SoundActions.h"
 #include "TranscriptionSupport.h"
 #include "WinHook.h"
@@ -100,6 +101,8 @@ private:
     void MarkDictationDone();
     void OpenNextDictation();
 
+    // Every window of the program opens inside the screen.
+    ScreenFit screenFit_;
     qint32 FastForwardSeconds_ = 0;
     qint32 RewindSeconds_ = 0;
     // First in, last out: the session keeps the loaded file's position from it as it goes.

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace {
 
@@ -42,18 +43,24 @@ KeyTable::KeyTable(QWidget* parent) : QTableWidget(int(KeyChoices::Slots().size(
         setItem(row, ActionColumn, new QTableWidgetItem(KeyChoices::Slots()[row].caption));
         setItem(row, KeyColumn, new QTableWidgetItem);
     }
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     resizeColumnToContents(ActionColumn);
     connect(this, &QTableWidget::cellClicked, this, [this](int row) { StartChoosing(row); });
 }
 
 QSize KeyTable::minimumSizeHint() const {
-    const int rows =
-        horizontalHeader()->sizeHint().height() + verticalHeader()->length() + 2 * frameWidth();
-    return {QTableWidget::minimumSizeHint().width(), rows};
+    return {QTableWidget::minimumSizeHint().width(), HeightFor(MinimumRows)};
 }
 
 QSize KeyTable::sizeHint() const {
-    return QTableWidget::sizeHint().expandedTo(minimumSizeHint());
+    return {QTableWidget::sizeHint().width(), HeightFor(ShownRows)};
+}
+
+int KeyTable::HeightFor(int rows) const {
+    int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
+    for (int row = 0; row < std::min(rows, rowCount()); ++row)
+        height += sizeHintForRow(row);
+    return height;
 }
 
 void KeyTable::SetChoices(const QList<KeyChoices::Choice>& choices) {

@@ -19,8 +19,11 @@ public:
     // Takes the key of the current row away.
     void ClearCurrent();
 
-    // Tall enough for every row at the font's size: the actions are few, and a hidden one
-    // would not be found.
+    // Rows as high as their text. The table scrolls: its least height shows MinimumRows, and it
+    // asks for room for ShownRows, so that the dialog fits a small screen at a large font with
+    // its buttons in reach.
+    static constexpr int MinimumRows = 5;
+    static constexpr int ShownRows = 12;
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -39,6 +42,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The table's height with rows rows showing.
+    int HeightFor(int rows) const;
     void StartChoosing(int row);
     void StopChoosing();
     void ShowRow(int row);

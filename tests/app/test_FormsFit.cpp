@@ -11,6 +11,7 @@
 #include "frmOpenURL.h"
 #include "frmProfile.h"
 #include "frmTranscriptionSettings.h"
+#include "SettingsAccess.h"
 #include "open/OpeningRecorder.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -81,12 +83,19 @@ QStringList Misfits(const QWidget& form) {
                 misfits << combo->objectName() + QStringLiteral(": item cut: ") +
                                combo->itemText(item);
     }
-    // A list of a fixed set of rows shows them all.
+    // A table's rows are as high as their text; those that do not all show can be scrolled to.
     for (const QTableWidget* table : form.findChildren<QTableWidget*>()) {
         if (table->window() != &form || !table->isVisibleTo(&form))
             continue;
-        if (table->verticalHeader()->length() > table->viewport()->height())
+        if (table->verticalHeader()->length() > table->viewport()->height() &&
+            table->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
             misfits << table->objectName() + QStringLiteral(": rows hidden");
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem* item = table->item(row, column);
+                    item != nullptr && !item->text().isEmpty() &&
+                    table->fontMetrics().height() > table->rowHeight(row))
+                    misfits << table->objectName() + QStringLiteral(": row cut: ") + item->text();
     }
     return misfits;
 }
@@ -182,6 +191,83 @@ private Q_SLOTS:
             }
         if (list->header()->length() > list->viewport()->width())
             misfits << QStringLiteral("lstKeys: wider than its place");
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
+    }
+
+    // Every window of the program opens inside the screen's available area (1280x800 here, at
+    // each DPI), whatever size it would take or was kept, with all of its buttons on it.
+    void windowsFitTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("menuItem");
+        for (const char* row :
+             {"frmMain", "frmProfile:mnuProfileSettings", "frmAbout:mnuAbout",
+              "frmOpenURL:mnuOpenURL", "PlayerOptionsDialog",
+              "frmTranscriptionSettings:mnuTranscriptionSettings", "frmFootPedal:mnuFootPedal",
+              "frmSound:mnuSound", "frmGoToTime:mnuGoToTime", "frmDictationList:mnuDictationList",
+              "frmDesktopKeys:mnuDesktopKeys", "frmVideo:mnuShowVideo", "QFileDialog:mnuOpen"}) {
+            const QStringList parts = QString::fromLatin1(row).split(QLatin1Char(':'));
+            QTest::newRow(row) << parts.first() << parts.value(1);
+        }
+    }
+    void windowsFitTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QString, menuItem);
+        // Sizes kept from a larger screen.
+        const QByteArray huge = [] {
+            QWidget large;
+            large.setGeometry(0, 0, 3000, 2000);
+            return large.saveGeometry().toBase64();
+        }();
+        QVERIFY(SettingsSchema::Batch()
+                    .Set(SettingsSchema::DictationListGeometry, QString::fromLatin1(huge))
+                    .Set(SettingsSchema::VideoWindow, QString::fromLatin1(huge))
+                    .Save());
+        AuralisProgram program(new FakeMediaPlayer, QString());
+        frmMain& main = program.Window();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QStringList misfits;
+        const auto check = [&misfits, &window] {
+            QWidget* shown = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && (top->objectName() == window || top->inherits(qPrintable(window))))
+                    shown = top;
+            if (shown == nullptr) {
+                misfits << QStringLiteral("not shown");
+                return;
+            }
+            const QRect area = shown->screen()->availableGeometry();
+            if (!area.contains(shown->frameGeometry()))
+                misfits << QStringLiteral("at %1,%2 %3x%4, off the screen")
+                               .arg(shown->x())
+                               .arg(shown->y())
+                               .arg(shown->width())
+                               .arg(shown->height());
+            for (const QPushButton* button : shown->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(shown))
+                    continue;
+                const QRect place(button->mapTo(shown, QPoint(0, 0)), button->size());
+                if (!shown->rect().contains(place))
+                    misfits << button->objectName() + QStringLiteral(" out of the window");
+            }
+        };
+        if (window == QStringLiteral("QFileDialog")) {
+            // Modal: looked at from its own event loop, then cancelled.
+            QTimer::singleShot(0, this, [&check] {
+                QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+                check();
+                QApplication::activeModalWidget()->close();
+            });
+        }
+        if (!menuItem.isEmpty())
+            main.findChild<QAction*>(menuItem)->trigger();
+        // The engine's own dialog: the fake player has none to show.
+        if (window == QStringLiteral("PlayerOptionsDialog"))
+            (new PlayerOptionsDialog(PlayerOptions(), &main))->show();
+        if (window != QStringLiteral("QFileDialog")) {
+            QCoreApplication::processEvents();
+            check();
+        }
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
     }
 
