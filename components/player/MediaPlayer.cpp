@@ -115,12 +115,19 @@ void MediaPlayer::LoadEngine() {
 }
 
 MediaPlayer::~MediaPlayer() {
-    // libmpv calls the wakeup callback under its own lock, so once it is cleared no call is
-    // running or will run; posted drains die with this object.
+    EndEngine();
+}
+
+void MediaPlayer::EndEngine() {
+    // The view's renderer goes first: libmpv aborts the program when a core ends under a live
+    // renderer.
     if (m_videoView)
         m_videoView->Release();
+    // libmpv calls the wakeup callback under its own lock, so once it is cleared no call is
+    // running or will run; posted drains find no engine, or die with this object.
     if (m_engine)
         MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
+    m_engine.reset();
 }
 
 void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions) {
@@ -199,7 +206,7 @@ void MediaPlayer::CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engin
 }
 
 void MediaPlayer::EngineFailed(const QString& cause) {
-    m_engine.reset();
+    EndEngine();
     SetStatus(tr("The player engine could not start: %1").arg(cause));
 }
 
@@ -500,8 +507,7 @@ void MediaPlayer::HandleLogMessage(const mpv_event& event) {
 
 void MediaPlayer::HandleShutdown() {
     const bool wasLoaded = m_openState != Closed;
-    MpvApi::mpv_set_wakeup_callback(m_engine.get(), nullptr, nullptr);
-    m_engine.reset();
+    EndEngine();
     SetStatus(tr("The player engine has stopped"));
     ResetTo(Closed);
     if (wasLoaded)

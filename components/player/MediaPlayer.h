@@ -72,7 +72,8 @@ public:
     // SetFileName ends in Error().
     explicit MediaPlayer(QWidget* parent = nullptr,
                          const QList<QPair<QByteArray, QByteArray>>& engineOptions = {});
-    // Stops the engine's events first, then ends the engine (briefly waits for its threads).
+    // Releases the video view and stops the engine's events first, then ends the engine (briefly
+    // waits for its threads).
     ~MediaPlayer() override;
 
     // The name last written, also after it failed; empty when none was written or after unloading.
@@ -147,6 +148,9 @@ private:
     void LoadEngine();
     void CreateEngine(const QList<QPair<QByteArray, QByteArray>>& engineOptions);
     void EngineFailed(const QString& cause);
+    // The one way the engine ends (the player's end, a failed start, the engine's own shutdown):
+    // the video view released, the engine's events stopped, then the engine ended.
+    void EndEngine();
 
     // Runs on libmpv's threads: only posts DrainEvents to the GUI thread.
     static void WakeUp(void* player);

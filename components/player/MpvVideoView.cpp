@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QPlatformSurfaceEvent>
 #include <mpv/render_gl.h>
+#include <utility>
 
 namespace {
 
@@ -35,16 +36,17 @@ MpvVideoView::~MpvVideoView() {
 }
 
 void MpvVideoView::Release() {
+    // Forgotten also when no renderer was made yet, so that a first paint after this makes none.
+    mpv_handle* const engine = std::exchange(engine_, nullptr);
     if (render_ == nullptr)
         return;
-    SetVideoTrack(engine_, MpvNames::Value::No);
+    SetVideoTrack(engine, MpvNames::Value::No);
     // Freeing waits for the engine's video output to end, which needs this view's context
     // (QOpenGLWindow makes it current on a surface of its own once the window's is gone).
     makeCurrent();
     MpvApi::mpv_render_context_free(render_);
     render_ = nullptr;
     doneCurrent();
-    engine_ = nullptr;
 }
 
 bool MpvVideoView::event(QEvent* event) {

@@ -19,7 +19,8 @@ struct mpv_render_context;
 // The engine decodes the picture while a view is attached: from the view's first paint until
 // Release, the native surface going away (the window container hiding or ending) or the view's
 // end; each frees the engine's renderer and its OpenGL resources. Made by MediaPlayer, which
-// releases it before the engine ends. Lives on the GUI thread.
+// releases it before the engine ends, also when the engine ends by itself: libmpv aborts the
+// program when a core ends under a live renderer. Lives on the GUI thread.
 class MpvVideoView : public QOpenGLWindow {
     Q_OBJECT
 
@@ -27,7 +28,9 @@ public:
     explicit MpvVideoView(mpv_handle* engine);
     ~MpvVideoView() override;
 
-    // Detaches from the engine: no picture is decoded or drawn afterwards. Safe to call twice.
+    // Detaches from the engine for good: no picture is decoded or drawn afterwards, also when the
+    // view is first shown after this. Frees the renderer before returning, so that the engine may
+    // end next. Safe to call twice.
     void Release();
 
 Q_SIGNALS:

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -52,10 +53,19 @@ class TestVideoWindow : public QObject {
         return {{"ao", "null"}, {"ao-null-untimed", "yes"}};
     }
 
-    // The view of the picture: an OpenGL window put into the video window.
-    static QOpenGLWindow* View() {
+    // The views of the picture: OpenGL windows put into widgets, in the order they were made.
+    static QList<QOpenGLWindow*> Views() {
+        QList<QOpenGLWindow*> views;
         for (QWindow* window : QGuiApplication::allWindows())
             if (auto* view = qobject_cast<QOpenGLWindow*>(window))
+                views.append(view);
+        return views;
+    }
+
+    // The view of the picture on the screen.
+    static QOpenGLWindow* View() {
+        for (QOpenGLWindow* view : Views())
+            if (view->isExposed())
                 return view;
         return nullptr;
     }
@@ -216,6 +226,50 @@ private Q_SLOTS:
         }
         QCOMPARE(reply.value(QStringLiteral("data")).toString(), hwdec);
         QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoHardwareDecoding, false).Save());
+    }
+
+    // The engine ending by itself (told to quit over its command socket) while the picture plays:
+    // the view lets go of it first, or libmpv aborts the program; the window then says that no
+    // picture can be shown. The second row first makes a view that is released before its first
+    // paint (the window's own view replaces it) and shows it once the window's view has gone: it
+    // must make no renderer, which the player no longer knows of and the engine's end would
+    // outlive.
+    void engineQuittingByItself_data() {
+        QTest::addColumn<bool>("releasedView");
+        QTest::newRow("picture playing") << false;
+        QTest::newRow("view released before its first paint, then shown") << true;
+    }
+    void engineQuittingByItself() {
+        QFETCH(bool, releasedView);
+        const QString socketName = dir_.filePath(QStringLiteral("quit.socket"));
+        auto options = Quiet();
+        options.append({"input-ipc-server", socketName.toUtf8()});
+        MediaPlayer player(nullptr, options);
+        Load(player, clip_);
+        QTRY_VERIFY_WITH_TIMEOUT(player.HasVideo(), WaitMs);
+        std::unique_ptr<QWidget> released(releasedView ? player.CreateVideoView(nullptr) : nullptr);
+        frmVideo window(player);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
+        player.Play();
+        if (releasedView) {
+            window.hide();
+            released->show();
+            QVERIFY(QTest::qWaitForWindowExposed(released.get()));
+            QCOMPARE(Views().size(), 1);
+            const QImage frame = Views().first()->grabFramebuffer();
+            QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::black));
+        }
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        QVERIFY(socket.waitForConnected(WaitMs));
+        socket.write("{\"command\": [\"quit\"]}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(player.StatusText(),
+                                  QStringLiteral("The player engine has stopped"), WaitMs);
+        window.hide();
+        window.show();
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblVideoMessage"))->text(),
+                 QStringLiteral("The player is not ready to show a picture."));
     }
 
     // A file of sound only has no picture: the window says so and draws nothing.
