@@ -12,9 +12,11 @@ struct ClaritySwitches {
 
     // High-pass at 100 Hz and low-pass at 3.4 kHz: the telephone band, without hum and hiss.
     bool speechBand = false;
-    // An FFT denoiser that follows the noise floor as it changes.
+    // A denoiser that follows the noise's level in the sound itself: steady hiss in the pauses
+    // falls by more than 10 dB, speech keeps its level.
     bool noiseReduction = false;
-    // Dynamic speech normalisation, so that a quiet and a loud speaker come out alike.
+    // A leveller: a quiet speaker comes out within a few dB of a loud one, without clipping, and
+    // the pauses' noise is not raised with them.
     bool levelVoices = false;
     // Loudness in percent of the recording's own, MinBoostPercent..MaxBoostPercent; above 100 a
     // limiter keeps the peaks from clipping.

@@ -2,6 +2,7 @@
 #include "MediaPlayer.h"
 #include "SoundFixtures.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +54,49 @@ Pcm Play(const QString& input, const QString& output, const QString& filters, do
     return ReadPcm(output);
 }
 
+// Two speakers' turns of generated speech, each followed by a pause, as one WAVE file.
+struct Dictation {
+    QString file;
+    // Seconds from the start: where the second turn starts, where each turn's speech ends.
+    double firstEnd = 0;
+    double secondStart = 0;
+    double secondEnd = 0;
+};
+
+constexpr double PauseSeconds = 1.5;
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(WaitMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// The level in dBFS of the first channel from one second to another, as root mean square; NaN
+// when there is no sound.
+double RmsDb(const Pcm& pcm, double from, double to) {
+    if (pcm.channels.isEmpty())
+        return qQNaN();
+    const std::vector<double>& samples = pcm.channels.first();
+    const auto first = std::min(samples.size(), std::size_t(std::max(0.0, from) * pcm.sampleRate));
+    const auto last = std::min(samples.size(), std::size_t(to * pcm.sampleRate));
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i)
+        sum += samples[i] * samples[i];
+    return Decibels(std::sqrt(sum / double(std::max<std::size_t>(1, last - first))));
+}
+
+double PeakDb(const Pcm& pcm) {
+    double peak = 0;
+    for (const double sample : pcm.channels.first())
+        peak = std::max(peak, std::abs(sample));
+    return Decibels(peak);
+}
+
 // The level of a frequency in the middle half of a channel (filters settle, tempo changes end).
 double MiddleLevel(const Pcm& pcm, int channel, double hz) {
     const std::vector<double>& samples = pcm.channels[qMin(channel, int(pcm.channels.size()) - 1)];
@@ -75,12 +119,15 @@ private Q_SLOTS:
     void playedLevels();
     void boostHoldsLoudTone();
     void levelVoicesBringsSpeakersTogether();
+    void speech_data();
+    void speech();
     void pitchKeptWithEveryFilter();
     void switchWhilePlaying();
     void refusedChain();
 
 private:
     QString Write(const QString& name, const Input& input, double seconds = Seconds);
+    Dictation Compose(double firstPeakDb, double secondPeakDb, double hissDb);
 
     QTemporaryDir m_dir;
     int m_files = 0;
@@ -90,6 +137,51 @@ void TestClarity::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    // Two voices of espeak-ng, a man's and a woman's, each a sentence of dictation.
+    QVERIFY(Run("espeak-ng", {"-v", "en", "-w", m_dir.filePath("voice1.wav"),
+                              "The patient was seen today in the clinic for a follow up of her "
+                              "blood pressure. She reports no chest pain and no shortness of "
+                              "breath."}));
+    QVERIFY(Run("espeak-ng", {"-v", "en+f3", "-w", m_dir.filePath("voice2.wav"),
+                              "Please send a copy of this letter to the referring doctor, and "
+                              "book a review in three months time."}));
+}
+
+// The two voices' turns at the given peak levels, each followed by a pause, over steady white
+// hiss at the given level (root mean square; NaN for none), all made by sox.
+Dictation TestClarity::Compose(double firstPeakDb, double secondPeakDb, double hissDb) {
+    const QString stem = m_dir.filePath(QStringLiteral("dictation-%1").arg(++m_files));
+    const QString number = QStringLiteral("%1");
+    const QString first = stem + "-1.wav";
+    const QString second = stem + "-2.wav";
+    const QString speech = stem + "-speech.wav";
+    const QString pause = number.arg(PauseSeconds);
+    if (!Run("sox", {m_dir.filePath("voice1.wav"), first, "gain", "-n", number.arg(firstPeakDb),
+                     "pad", "0", pause}) ||
+        !Run("sox", {m_dir.filePath("voice2.wav"), second, "gain", "-n", number.arg(secondPeakDb),
+                     "pad", "0", pause}) ||
+        !Run("sox", {first, second, speech}))
+        return {};
+    const Pcm firstTurn = ReadPcm(first);
+    Dictation dictation;
+    dictation.secondStart = firstTurn.Seconds();
+    dictation.firstEnd = dictation.secondStart - PauseSeconds;
+    dictation.secondEnd = dictation.secondStart + ReadPcm(second).Seconds() - PauseSeconds;
+    dictation.file = speech;
+    if (!std::isnan(hissDb)) {
+        // Made at half scale, then mixed in at the level asked for as measured.
+        const QString hiss = stem + "-hiss.wav";
+        const double length = dictation.secondEnd + PauseSeconds;
+        if (!Run("sox", {"-n", "-r", number.arg(firstTurn.sampleRate), "-c", "1", "-b", "16", hiss,
+                         "synth", number.arg(length), "whitenoise", "vol", "0.5"}))
+            return {};
+        const double madeDb = RmsDb(ReadPcm(hiss), 0, length);
+        dictation.file = stem + "-hissing.wav";
+        if (!Run("sox", {"-m", "-v", "1", speech, "-v",
+                         number.arg(std::pow(10, (hissDb - madeDb) / 20)), hiss, dictation.file}))
+            return {};
+    }
+    return dictation;
 }
 
 QString TestClarity::Write(const QString& name, const Input& input, double seconds) {
@@ -126,8 +218,10 @@ void TestClarity::audioFilters_data() {
                "aformat=sample_fmts=fltp],"
                "@band:lavfi=[highpass=f=100,highpass=f=100,highpass=f=100,lowpass=f=3400,"
                "lowpass=f=3400,lowpass=f=3400,aformat=sample_fmts=fltp],"
-               "@denoise:lavfi=[afftdn=nr=12:nf=-40:tn=1,aformat=sample_fmts=fltp],"
-               "@level:lavfi=[speechnorm=e=12.5:r=0.01:t=0.02:l=1,aformat=sample_fmts=fltp],"
+               "@denoise:lavfi=[afftdn=nr=20:nf=-40:tn=1:tr=1:rf=-45,aformat=sample_fmts=fltp],"
+               "@level:lavfi=[agate=threshold=0.0018:ratio=8:range=0.01:attack=10:release=250,"
+               "acompressor=threshold=0.00316:ratio=20:attack=20:release=500:makeup=64:knee=2:"
+               "detection=rms,alimiter=limit=0.9:level=0,aformat=sample_fmts=fltp],"
                "@boost:lavfi=[volume=1.50,alimiter=limit=0.9:level=0,aformat=sample_fmts=fltp]";
 }
 
@@ -238,6 +332,114 @@ void TestClarity::levelVoicesBringsSpeakersTogether() {
     QVERIFY(plain.Seconds() > 7.9 && levelled.Seconds() > 7.9);
     QVERIFY2(apart(plain) > 15, qPrintable(QString::number(apart(plain))));
     QVERIFY2(std::abs(apart(levelled)) < 3, qPrintable(QString::number(apart(levelled))));
+}
+
+void TestClarity::speech_data() {
+    QTest::addColumn<ClaritySwitches>("switches");
+    QTest::addColumn<double>("firstPeakDb");
+    QTest::addColumn<double>("secondPeakDb");
+    QTest::addColumn<double>("hissDb");
+    // Checks that do not apply to a row are NaN. The second turn's level from its third second
+    // on against the whole first turn's.
+    QTest::addColumn<double>("maxGapDb");
+    // Each turn's level against the same turn played without filters.
+    QTest::addColumn<double>("maxSpeechChangeDb");
+    // The pauses' noise against the same pauses played without filters.
+    QTest::addColumn<double>("minPauseDropDb");
+    // The pauses' noise under the louder turn's level.
+    QTest::addColumn<double>("minPauseUnderSpeechDb");
+    const double none = qQNaN();
+    ClaritySwitches level;
+    level.levelVoices = true;
+    ClaritySwitches denoise;
+    denoise.noiseReduction = true;
+    QTest::newRow("level voices: quiet speaker after a loud one")
+        << level << -3.0 << -30.0 << none << 6.0 << none << none << none;
+    QTest::newRow("level voices: loud speaker after a quiet one")
+        << level << -30.0 << -3.0 << none << 6.0 << none << none << none;
+    QTest::newRow("level voices: the pauses' hiss stays under the speech")
+        << level << -3.0 << -30.0 << -65.0 << 6.0 << none << none << 20.0;
+    QTest::newRow("noise reduction: quiet speaker over faint hiss")
+        << denoise << -3.0 << -30.0 << -60.0 << none << 3.0 << 10.0 << none;
+    QTest::newRow("noise reduction: hiss at -60 dBFS")
+        << denoise << -3.0 << -20.0 << -60.0 << none << 3.0 << 10.0 << none;
+    QTest::newRow("noise reduction: hiss at -45 dBFS")
+        << denoise << -3.0 << -20.0 << -45.0 << none << 3.0 << 10.0 << none;
+}
+
+// Generated speech of two speakers played through the engine into a file, with the filters
+// and without, measured by turn and by pause. No filter clips: every peak stays at or under
+// -0.3 dBFS. A quiet speaker comes within the gap of a loud one within two seconds of starting.
+void TestClarity::speech() {
+    QFETCH(ClaritySwitches, switches);
+    QFETCH(double, firstPeakDb);
+    QFETCH(double, secondPeakDb);
+    QFETCH(double, hissDb);
+    QFETCH(double, maxGapDb);
+    QFETCH(double, maxSpeechChangeDb);
+    QFETCH(double, minPauseDropDb);
+    QFETCH(double, minPauseUnderSpeechDb);
+    const Dictation dictation = Compose(firstPeakDb, secondPeakDb, hissDb);
+    QVERIFY(!dictation.file.isEmpty());
+    const Pcm plain = Play(dictation.file, dictation.file + "-plain.wav", {});
+    const Pcm filtered =
+        Play(dictation.file, dictation.file + "-filtered.wav", Clarity::AudioFilters(switches));
+    const double length = dictation.secondEnd + PauseSeconds;
+    QVERIFY(plain.Seconds() > length - 0.1 && filtered.Seconds() > length - 0.1);
+
+    struct Span {
+        double from;
+        double to;
+    };
+    const Span turns[] = {{0, dictation.firstEnd}, {dictation.secondStart, dictation.secondEnd}};
+    // Away from the speech's last echoes and the next turn.
+    const Span pauses[] = {{dictation.firstEnd + 0.3, dictation.secondStart - 0.2},
+                           {dictation.secondEnd + 0.3, length - 0.2}};
+    const auto level = [](const Pcm& pcm, Span span) { return RmsDb(pcm, span.from, span.to); };
+    QString figures = QStringLiteral("peak %1 dBFS").arg(PeakDb(filtered), 0, 'f', 1);
+    QVERIFY2(PeakDb(filtered) <= -0.3, qPrintable(figures));
+
+    if (!std::isnan(maxGapDb)) {
+        // Half-second windows, so that one is seldom all gap between words.
+        const double first = level(filtered, turns[0]);
+        double within = qInf();
+        for (double t = dictation.secondStart; t + 0.5 <= dictation.secondEnd; t += 0.1) {
+            if (std::abs(level(filtered, {t, t + 0.5}) - first) <= maxGapDb) {
+                within = t + 0.5 - dictation.secondStart;
+                break;
+            }
+        }
+        const double second = level(filtered, {dictation.secondStart + 2, dictation.secondEnd});
+        figures += QStringLiteral("; turns %1 and %2 dBFS played as %3 and %4 (from its third "
+                                  "second); within %5 dB after %6 s")
+                       .arg(level(plain, turns[0]), 0, 'f', 1)
+                       .arg(level(plain, turns[1]), 0, 'f', 1)
+                       .arg(first, 0, 'f', 1)
+                       .arg(second, 0, 'f', 1)
+                       .arg(maxGapDb)
+                       .arg(within, 0, 'f', 1);
+        QVERIFY2(std::abs(second - first) <= maxGapDb, qPrintable(figures));
+        QVERIFY2(within <= 2, qPrintable(figures));
+    }
+    for (const Span& turn : turns) {
+        if (std::isnan(maxSpeechChangeDb))
+            break;
+        const double change = level(filtered, turn) - level(plain, turn);
+        figures += QStringLiteral("; speech %1 dB").arg(change, 0, 'f', 1);
+        QVERIFY2(std::abs(change) <= maxSpeechChangeDb, qPrintable(figures));
+    }
+    for (const Span& pause : pauses) {
+        const double drop = level(plain, pause) - level(filtered, pause);
+        const double under =
+            std::max(level(filtered, turns[0]), level(filtered, turns[1])) - level(filtered, pause);
+        figures += QStringLiteral("; pause %1 dBFS played as %2")
+                       .arg(level(plain, pause), 0, 'f', 1)
+                       .arg(level(filtered, pause), 0, 'f', 1);
+        QVERIFY2(std::isnan(minPauseDropDb) || drop >= minPauseDropDb, qPrintable(figures));
+        QVERIFY2(std::isnan(minPauseUnderSpeechDb) || under >= minPauseUnderSpeechDb,
+                 qPrintable(figures));
+    }
+    qInfo().noquote() << figures;
 }
 
 // Every filter on at 0.60: the length stretched by the rate, the pitch where it was.
