@@ -246,6 +246,7 @@ void frmFootPedal::ShowDevices() {
                        "pedals\"), or name its device as \"Foot Pedal Device\" in the settings.");
     lblPedalProblem_->setText(problems.join(QLatin1Char('\n')));
     lblPedalProblem_->setVisible(!problems.isEmpty());
+    FormControls::GrowToFit(*this);
 }
 
 void frmFootPedal::ShowPressed(Pedal pedal, bool pressed) {

@@ -97,8 +97,10 @@ void SoundActions::LoopLast() {
         Q_EMIT Notice(tr("Nothing to loop: no file is loaded"));
         return;
     }
-    Q_EMIT Notice(wasLooping ? tr("Loop off")
-                             : tr("Looping the last %n second(s)", nullptr, m_options.loopSeconds));
+    Q_EMIT Notice(wasLooping                    ? tr("Loop off")
+                  : m_options.loopSeconds == 1 ? tr("Looping the last second")
+                                               : tr("Looping the last %1 seconds")
+                                                     .arg(m_options.loopSeconds));
 }
 
 void SoundActions::MarkA() {

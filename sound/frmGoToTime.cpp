@@ -1,5 +1,7 @@
 #include "frmGoToTime.h"
 
+#include "FormControls.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@ void frmGoToTime::accept() {
     m_target = TimeEntry::Parse(txtTime->text(), cause);
     if (!m_target) {
         lblMessage->setText(cause);
+        FormControls::GrowToFit(*this);
         txtTime->selectAll();
         txtTime->setFocus();
         return;

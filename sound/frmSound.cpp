@@ -57,7 +57,11 @@ frmSound::frmSound(const SoundOptions& options, QWidget* parent) : QDialog(paren
     clarityForm->addRow(chkSpeechBand);
     clarityForm->addRow(chkNoiseReduction);
     clarityForm->addRow(chkLevelVoices);
-    clarityForm->addRow(tr("Volume &boost:"), boostRow);
+    // A row of two controls: its caption's letter goes to the slider.
+    auto* boostCaption = new QLabel(tr("Volume &boost:"), clarity);
+    boostCaption->setObjectName(QStringLiteral("lblBoostCaption"));
+    boostCaption->setBuddy(sldBoost);
+    clarityForm->addRow(boostCaption, boostRow);
     clarityForm->addRow(tr("&Channel:"), cmbChannel);
 
     auto* moving = new QGroupBox(tr("Loops and phrases"), this);

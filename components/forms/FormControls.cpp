@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace FormControls {
@@ -53,6 +54,17 @@ QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::I
     box->setWindowModality(modality);
     box->show();
     return box;
+}
+
+void GrowToFit(QWidget& window) {
+    QLayout* layout = window.layout();
+    if (layout == nullptr)
+        return;
+    layout->activate();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(window.width())
+                                                   : layout->totalSizeHint().height();
+    if (needed > window.height())
+        window.resize(window.width(), needed);
 }
 
 } // namespace FormControls

@@ -28,4 +28,9 @@ QMessageBox* ShowMessage(QWidget* parent, const char* objectName, QMessageBox::I
                          Qt::WindowModality modality = Qt::WindowModal,
                          const QString& details = {});
 
+// Makes a laid-out window as tall as its layout needs at its width, never shorter than it is:
+// for a word-wrapped text set while the window is shown, which the window does not grow for by
+// itself.
+void GrowToFit(QWidget& window);
+
 } // namespace FormControls

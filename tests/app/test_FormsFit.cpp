@@ -50,6 +50,10 @@ QStringList Misfits(const QWidget& form) {
                       metrics.height() <= place.height();
         if (!fits)
             misfits << label->objectName() + QStringLiteral(": text cut");
+        // A caption's letter works through its buddy; without one, the & itself shows.
+        if (label->buddy() == nullptr && label->textFormat() != Qt::RichText &&
+            QString(label->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
+            misfits << label->objectName() + QStringLiteral(": shows a raw &: ") + label->text();
         // A label sized to its text must leave the controls beside it alone.
         for (const QObject* sibling : label->parentWidget()->children()) {
             const auto* widget = qobject_cast<const QWidget*>(sibling);
@@ -60,7 +64,7 @@ QStringList Misfits(const QWidget& form) {
         }
     }
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
-        if (button->window() != &form)
+        if (button->window() != &form || !button->isVisibleTo(&form))
             continue;
         // Room for the button's frame on either side.
         const QFontMetrics metrics = button->fontMetrics();
@@ -243,6 +247,9 @@ private Q_SLOTS:
                                .arg(shown->y())
                                .arg(shown->width())
                                .arg(shown->height());
+            // Qt's own file dialog shows the filters' texts as it can.
+            if (!shown->inherits("QFileDialog"))
+                misfits << Misfits(*shown);
             for (const QPushButton* button : shown->findChildren<QPushButton*>()) {
                 if (!button->isVisibleTo(shown))
                     continue;

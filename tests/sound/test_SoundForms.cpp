@@ -76,6 +76,14 @@ void TestSoundForms::goToTimeRefusesBadText() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(message->text(), "\"1:60\": minutes and seconds after a colon go up to 59.");
     QVERIFY(!dialog.Target());
+    // The longest message shows whole above the buttons.
+    text->clear();
+    QTest::keyClicks(text, "half past the hour, where the second speaker starts");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    QVERIFY(message->text().startsWith("\"half past"));
+    QVERIFY(message->heightForWidth(message->width()) <= message->height());
+    auto* ok = dialog.findChild<QPushButton*>("btnOK");
+    QVERIFY(message->geometry().bottom() < ok->mapTo(&dialog, QPoint(0, 0)).y());
     text->clear();
     QTest::keyClicks(text, "-5");
     QVERIFY(message->text().isEmpty());
