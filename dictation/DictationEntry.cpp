@@ -1,7 +1,9 @@
 #include "DictationEntry.h"
 
 #include "FileNames.h"
+#include "VVTools.h"
 
+#include <QSet>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -32,16 +34,6 @@ bool IsDictationName(const QString& name) {
         QStringLiteral("avi"),  QStringLiteral("mkv"),  QStringLiteral("webm")};
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 && endings.contains(name.mid(dot + 1).toLower());
-}
-
-bool IsConvertedWave(const QString& path) {
-    if (!path.endsWith(QStringLiteral(".wav")))
-        return false;
-    const QString stem = path.chopped(4);
-    for (const QString& ending : {QStringLiteral(".vox"), QStringLiteral(".VOX")})
-        if (access(FileNames::Encode(stem + ending).constData(), F_OK) == 0)
-            return true;
-    return false;
 }
 
 namespace {
@@ -76,7 +68,10 @@ std::optional<DictationEntry> EntryAt(const QString& folder, const QString& path
 } // namespace
 
 std::optional<DictationEntry> StatEntry(const QString& folder, const QString& path) {
-    return EntryAt(folder, path, {});
+    std::optional<DictationEntry> entry = EntryAt(folder, path, {});
+    if (entry)
+        entry->convertedWave = VVTools::IsConvertedWave(path);
+    return entry;
 }
 
 QList<DictationEntry> ScanFolder(const QString& folder, QString& error) {
@@ -100,6 +95,14 @@ QList<DictationEntry> ScanFolder(const QString& folder, QString& error) {
         if (std::optional<DictationEntry> entry = EntryAt(folder, prefix + name, realFolder))
             entries.append(*entry);
     }
+    // The names at hand tell which WAVE files have their VOX file beside them, with no look at
+    // the disk for each.
+    QSet<QString> converted;
+    for (const DictationEntry& entry : entries)
+        if (VVTools::HasVoxEnding(entry.path))
+            converted.insert(VVTools::WaveNameFor(entry.path));
+    for (DictationEntry& entry : entries)
+        entry.convertedWave = converted.contains(entry.path);
     return entries;
 }
 

@@ -18,14 +18,17 @@ struct DictationEntry {
     bool readable = false;
     // Found on a removable recorder: waits to be imported.
     bool fromRecorder = false;
+    // The WAVE file converted from a VOX file beside it (VVTools::IsConvertedWave): the VOX file
+    // is the dictation, listed once.
+    bool convertedWave = false;
     // Which recording it is, for the kept state; nothing when not readable.
     std::optional<FileKey> key;
 
     QString Name() const;
-    // Same file, same recording, same access.
+    // Same file, same recording, same access, still (or not) beside its VOX file.
     bool SameAs(const DictationEntry& other) const {
         return path == other.path && size == other.size && modifiedMs == other.modifiedMs &&
-               readable == other.readable;
+               readable == other.readable && convertedWave == other.convertedWave;
     }
 };
 
@@ -33,10 +36,6 @@ namespace DictationFiles {
 
 // Audio, video and VOX files, by their name's ending in any letter case.
 bool IsDictationName(const QString& name);
-
-// A WAVE file the program converted from a VOX file beside it (memo.wav beside memo.vox or
-// MEMO.VOX): the VOX file is the dictation, listed once.
-bool IsConvertedWave(const QString& path);
 
 // The dictation files directly in folder (a path as FileNames decodes it), in no order; error
 // gives the reason when the folder cannot be read (it is then empty). Blocks on the disk; safe

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QtConcurrent>
 
 DictationList::DictationList(StateStore& store, const QString& mediaFolder,
@@ -29,7 +30,7 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder,
 void DictationList::Listed(const QList<DictationEntry>& entries) {
     QList<DictationEntry> dictations;
     for (const DictationEntry& entry : entries) {
-        if (DictationFiles::IsConvertedWave(entry.path)) {
+        if (entry.convertedWave) {
             model_.Remove(entry.path);
             continue;
         }
@@ -84,13 +85,39 @@ void DictationList::KeepMark(const DictationEntry& entry, const DictationMark& m
 
 DictationList::~DictationList() {
     moves_.waitForDone();
+    // The folders' changes are of no interest any more; the marks that follow moved files are.
+    const QSignalBlocker quiet(folders_);
+    ApplyFinished();
+}
+
+template <typename Outcome>
+void DictationList::OnWorker(std::function<Outcome()> work,
+                             std::function<void(const Outcome&)> done) {
+    (void)QtConcurrent::run(&moves_, [this, work = std::move(work), done = std::move(done)] {
+        const Outcome outcome = work();
+        {
+            const QMutexLocker lock(&finishedMutex_);
+            finished_.append([done, outcome] { done(outcome); });
+        }
+        QMetaObject::invokeMethod(this, &DictationList::ApplyFinished, Qt::QueuedConnection);
+    });
+}
+
+void DictationList::ApplyFinished() {
+    QList<std::function<void()>> finished;
+    {
+        const QMutexLocker lock(&finishedMutex_);
+        finished.swap(finished_);
+    }
+    for (const std::function<void()>& apply : finished)
+        apply();
 }
 
 QString DictationList::MarkDone(const QString& path) {
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
     if (!entry || !entry->key || entry->fromRecorder)
         return tr("%1 is no dictation of the watched folders that can be read.").arg(path);
-    if (model_.IsMoving(path))
+    if (model_.WorkOf(path) != DictationModel::Work::None)
         return tr("%1 is being moved to the Done folder.").arg(entry->Name());
     DictationMark mark = store_.State().MarkOf(*entry->key);
     mark.done = true;
@@ -101,19 +128,16 @@ QString DictationList::MarkDone(const QString& path) {
     if (const std::optional<FileTransfer::Result> renamed =
             FileTransfer::RenameInto(path, doneFolder))
         return Moved(*entry, mark, MoveWave(*entry, doneFolder, *renamed));
-    model_.SetMoving(path, true);
-    (void)QtConcurrent::run(&moves_, [this, entry = *entry, mark, doneFolder] {
-        const Move move =
-            MoveWave(entry, doneFolder, FileTransfer::MoveInto(entry.path, doneFolder));
-        QMetaObject::invokeMethod(
-            this,
-            [this, entry, mark, move] {
-                model_.SetMoving(entry.path, false);
-                if (const QString error = Moved(entry, mark, move); !error.isEmpty())
-                    Q_EMIT MoveFailed(error, entry.path);
-            },
-            Qt::QueuedConnection);
-    });
+    model_.SetWork(path, DictationModel::Work::MovingToDone);
+    OnWorker<Move>(
+        [entry = *entry, doneFolder] {
+            return MoveWave(entry, doneFolder, FileTransfer::MoveInto(entry.path, doneFolder));
+        },
+        [this, entry = *entry, mark](const Move& move) {
+            model_.SetWork(entry.path, DictationModel::Work::None);
+            if (const QString error = Moved(entry, mark, move); !error.isEmpty())
+                Q_EMIT MoveFailed(error, entry.path);
+        });
     return {};
 }
 
@@ -165,13 +189,22 @@ QString DictationList::Import(const QString& path) {
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
     if (!entry || !entry->fromRecorder || !entry->readable)
         return tr("%1 is no dictation on a recorder that can be read.").arg(path);
+    if (model_.WorkOf(path) != DictationModel::Work::None)
+        return tr("%1 is being imported.").arg(entry->Name());
     const QStringList folders = WatchedFolders();
     if (folders.isEmpty())
         return tr("Add a folder to the list first: imported dictations go to the first one.");
-    const FileTransfer::Result copied = FileTransfer::CopyInto(path, folders.front());
-    if (!copied.error.isEmpty())
-        return tr("%1 cannot be imported: %2.").arg(entry->Name(), copied.error);
-    folders_.Rescan(folders.front());
+    model_.SetWork(path, DictationModel::Work::Importing);
+    OnWorker<FileTransfer::Result>(
+        [path, folder = folders.front()] { return FileTransfer::CopyInto(path, folder); },
+        [this, path, name = entry->Name(),
+         folder = folders.front()](const FileTransfer::Result& copied) {
+            model_.SetWork(path, DictationModel::Work::None);
+            if (!copied.error.isEmpty())
+                Q_EMIT ImportFailed(tr("%1 cannot be imported: %2.").arg(name, copied.error), path);
+            else
+                folders_.Rescan(folder);
+        });
     return {};
 }
 

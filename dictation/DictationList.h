@@ -6,6 +6,7 @@
 #include "LengthReader.h"
 #include "RecorderSource.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -26,12 +27,13 @@ class DictationList : public QObject {
 public:
     // store must outlive this object. mediaFolder holds the mounted volumes. Reads the folders
     // at once (a folder scan, no file's contents); lengths follow.
-    // lengthTool: see LengthReader.
+    // lengthTool: see LengthTool.
     explicit DictationList(StateStore& store,
                            const QString& mediaFolder = RecorderSource::DefaultMediaFolder(),
-                           const QString& lengthTool = LengthReader::DefaultTool(),
+                           const QString& lengthTool = LengthTool::DefaultProgram(),
                            QObject* parent = nullptr);
-    // Waits for a move under way, so that no file is left half-moved.
+    // Waits for the move or import under way, so that no file is left half-moved, and applies
+    // what the moves did (the marks follow the files) before it goes.
     ~DictationList() override;
 
     DictationModel& Model() { return model_; }
@@ -54,14 +56,17 @@ public:
     // Marks the dictation done and, when a Done folder is set, moves it there (with the WAVE
     // file converted from it), never over another file. The mark stays when the move fails.
     // Within one file system the move is a rename, done on return. Across file systems the file
-    // is copied, checked and removed on a worker: the row shows it as moving (IsMoving) and the
-    // dictation cannot be marked again until it has moved, or MoveFailed says why not.
+    // is copied, checked and removed on a worker: the row shows it as moving
+    // (DictationModel::WorkOf) and the dictation cannot be marked again until it has moved, or
+    // MoveFailed says why not.
     QString MarkDone(const QString& path);
     void SetUrgent(const QString& path, bool urgent);
     // One line; longer notes are cut (SessionState::MaxNoteLength).
     void SetNote(const QString& path, const QString& note);
     // Copies a recorder's dictation into the first watched folder (a file of the same bytes
-    // there counts as imported); the recorder keeps it.
+    // there counts as imported) on a worker; the recorder keeps it. The row shows it as being
+    // imported (DictationModel::WorkOf) until the copy is listed, or ImportFailed says why not.
+    // Returns at once; an error when the import cannot start.
     QString Import(const QString& path);
 
     // The first dictation not done in the window's sort order, other than the loaded one; not
@@ -74,6 +79,8 @@ Q_SIGNALS:
     void FolderProblem(const QString& folder, const QString& text);
     // A move to the Done folder on a worker did not (wholly) happen: text for the typist.
     void MoveFailed(const QString& text, const QString& path);
+    // An import on a worker did not happen: text for the typist.
+    void ImportFailed(const QString& text, const QString& path);
 
 private:
     // How a dictation's move went, with its VOX file's WAVE file.
@@ -92,6 +99,12 @@ private:
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
     // The listed dictation's kept mark, changed by change; nothing for a path not listed.
     void ChangeMark(const QString& path, const std::function<void(DictationMark&)>& change);
+    // Runs work on the worker, then done with its outcome on the GUI thread: soon, or when this
+    // object goes at the latest.
+    template <typename Outcome>
+    void OnWorker(std::function<Outcome()> work, std::function<void(const Outcome&)> done);
+    // GUI thread: what the worker has finished.
+    void ApplyFinished();
 
     StateStore& store_;
     DictationModel model_;
@@ -99,6 +112,9 @@ private:
     FolderSource folders_;
     RecorderSource recorders_;
     LengthReader lengths_;
-    // Moves across file systems, one at a time.
+    // Moves across file systems and imports, one at a time.
     QThreadPool moves_;
+    QMutex finishedMutex_;
+    // Guarded by finishedMutex_: the outcomes of the worker's tasks, to apply on the GUI thread.
+    QList<std::function<void()>> finished_;
 };

@@ -89,11 +89,11 @@ void DictationModel::StateChanged() {
         RowsChanged(0, int(rows_.size()) - 1);
 }
 
-void DictationModel::SetMoving(const QString& path, bool moving) {
-    if (moving)
-        moving_.insert(path);
+void DictationModel::SetWork(const QString& path, Work work) {
+    if (work == Work::None)
+        working_.remove(path);
     else
-        moving_.remove(path);
+        working_.insert(path, work);
     if (const int row = RowOf(path); row >= 0)
         RowsChanged(row, row);
 }
@@ -184,8 +184,14 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
             return QLocale().toString(QDateTime::fromMSecsSinceEpoch(row.entry.modifiedMs),
                                       QLocale::ShortFormat);
         case Status:
-            if (moving_.contains(row.entry.path))
+            switch (WorkOf(row.entry.path)) {
+            case Work::MovingToDone:
                 return tr("moving to the Done folder");
+            case Work::Importing:
+                return tr("being imported");
+            case Work::None:
+                break;
+            }
             return row.entry.fromRecorder && StateOf(row) != State::Unreadable
                        ? tr("on recorder")
                        : StateText(StateOf(row));

@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QSortFilterProxyModel>
 #include <optional>
 
@@ -44,9 +43,10 @@ public:
     void SetLoaded(const QString& canonicalPath);
     // The kept state has changed: progress, status, priority and notes are read again.
     void StateChanged();
-    // The file is being moved to the Done folder (its status says so), or no longer.
-    void SetMoving(const QString& path, bool moving);
-    bool IsMoving(const QString& path) const { return moving_.contains(path); }
+    // What a worker is doing with a file; its status says so meanwhile.
+    enum class Work { None, MovingToDone, Importing };
+    void SetWork(const QString& path, Work work);
+    Work WorkOf(const QString& path) const { return working_.value(path, Work::None); }
 
     // Nothing for a path not listed.
     std::optional<DictationEntry> EntryOf(const QString& path) const;
@@ -91,7 +91,7 @@ private:
     QList<Row> rows_;
     QHash<QString, int> index_;
     QString loaded_;
-    QSet<QString> moving_;
+    QHash<QString, Work> working_;
 };
 
 // The rows shown: by status (at first, every one not done) and sorted by any column's SortRole.

@@ -6,7 +6,8 @@
 #include "LengthReader.h"
 #include "SessionState.h"
 
-#include <QtConcurrent>
+#include <QCoreApplication>
+#include <cerrno>
 
 namespace DictationPrint {
 namespace {
@@ -37,7 +38,7 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
     for (const QString& folder : DictationSettings::Folders()) {
         QString error;
         for (const DictationEntry& entry : DictationFiles::ScanFolder(folder, error))
-            if (!DictationFiles::IsConvertedWave(entry.path))
+            if (!entry.convertedWave)
                 entries.append(entry);
         if (!error.isEmpty()) {
             Report(errors, QStringLiteral("%1: %2").arg(folder, error));
@@ -45,25 +46,19 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
         }
     }
     model.Put(entries);
-    QList<std::optional<double>> lengths =
-        QtConcurrent::blockingMapped<QList<std::optional<double>>>(
-            entries, [](const DictationEntry& entry) {
-                return entry.key ? LengthReader::LengthOf(entry.key->path, entry.size)
-                                 : std::optional<double>();
-            });
+    QList<std::optional<double>> lengths(entries.size());
     QList<qsizetype> forTool;
     QStringList toolPaths;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (entries[i].key && entries[i].readable && !lengths[i] &&
-            LengthReader::NeedsTool(entries[i].path)) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries[i].key)
+            continue;
+        lengths[i] = LengthReader::LengthFromSize(entries[i].path, entries[i].size);
+        if (!lengths[i]) {
             forTool.append(i);
             toolPaths.append(entries[i].key->path);
         }
-    // On a thread of Qt's: this thread has no event loop for a child process.
-    const QList<std::optional<double>> toolLengths =
-        QtConcurrent::run([&lengthTool, &toolPaths] {
-            return LengthReader::LengthsWithTools(lengthTool, toolPaths);
-        }).result();
+    }
+    const QList<std::optional<double>> toolLengths = LengthTool(lengthTool).Lengths(toolPaths);
     for (qsizetype i = 0; i < forTool.size(); ++i)
         lengths[forTool[i]] = toolLengths[i];
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -83,7 +78,13 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
                                 '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
     }
-    std::fflush(out);
+    // A list cut short (a full disk, a closed pipe) must not pass for the whole list.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        Report(errors,
+               QCoreApplication::translate("DictationPrint", "the list cannot be written (%1)")
+                   .arg(qt_error_string(errno)));
+        return 1;
+    }
     return status;
 }
 

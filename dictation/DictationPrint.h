@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LengthReader.h"
+#include "LengthTool.h"
 #include "StateFile.h"
 
 #include <QString>
@@ -15,9 +15,10 @@ namespace DictationPrint {
 // and priority (normal, urgent). A tab, a line break or a backslash in a path is written as \t,
 // \n or \\. Reads the settings and the state file without writing or locking anything, so it
 // needs no display and works beside a running program. Folders that cannot be read are named on
-// errors. Returns the exit status: 0, or 1 when a folder or the state file could not be read.
-// lengthTool measures what libsndfile does not read (see LengthReader).
+// errors. Returns the exit status: 0, or 1 when a folder or the state file could not be read or
+// out could not be written (said on errors).
+// lengthTool reads the lengths of all but VOX files (see LengthTool).
 int PrintList(FILE* out, FILE* errors, const QString& stateFolder = StateFile::DefaultFolder(),
-              const QString& lengthTool = LengthReader::DefaultTool());
+              const QString& lengthTool = LengthTool::DefaultProgram());
 
 } // namespace DictationPrint

@@ -128,6 +128,18 @@ Result Taken(const QString& source, const QString& folder) {
     return {{}, Tr("a file named %1 is in %2 already").arg(FileNameOf(source), folder)};
 }
 
+// Puts the folder's names on disk, so that a name just given survives a power cut. 0 on
+// success, otherwise the cause (an errno value).
+int SyncFolder(const QString& folder) {
+    const int descriptor =
+        open(FileNames::Encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    const int cause = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+    return cause;
+}
+
 bool Unchanged(const QString& path, const ReadableFile::Stamp& stamp) {
     QFile file;
     if (!ReadableFile::Open(path, file).isEmpty())
@@ -217,6 +229,11 @@ Result MoveInto(const QString& source, const QString& folder) {
     if (!Unchanged(source, stamp)) {
         unlink(FileNames::Encode(destination).constData());
         return {{}, Tr("%1 changed while it was copied; it stays where it is").arg(source)};
+    }
+    // The source goes only once the copy's name is as safe on disk as its bytes.
+    if (const int cause = SyncFolder(folder); cause != 0) {
+        unlink(FileNames::Encode(destination).constData());
+        return {{}, Tr("%1 cannot be written (%2)").arg(folder, qt_error_string(cause))};
     }
     if (unlink(FileNames::Encode(source).constData()) != 0)
         return {destination, Tr("%1 was copied to %2 but cannot be removed (%3)")

@@ -27,8 +27,9 @@ QString NumberedName(const QString& fileName, int number);
 Result CopyInto(const QString& source, const QString& folder);
 
 // Moves source into folder under its own name, refusing when that name is taken. On one file
-// system a rename; across file systems a checked copy, after which the source is removed, unless
-// it changed meanwhile (the copy is then removed again and the move refused).
+// system a rename; across file systems a checked copy, on disk under its name (the folder is
+// synced), after which the source is removed, unless it changed meanwhile (the copy is then
+// removed again and the move refused).
 Result MoveInto(const QString& source, const QString& folder);
 
 // MoveInto's rename alone, which takes no time: nothing when folder is on another file system

@@ -132,6 +132,8 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
             &frmDictationList::ChosenChanged);
     connect(cmdAddFolder_, &QPushButton::clicked, this, &frmDictationList::AddFolder);
     connect(cmdRemoveFolder_, &QPushButton::clicked, this, &frmDictationList::RemoveFolder);
+    connect(lstFolders_, &QListWidget::itemSelectionChanged, this,
+            [this] { cmdRemoveFolder_->setEnabled(!lstFolders_->selectedItems().isEmpty()); });
     connect(cmdMarkDone_, &QPushButton::clicked, this, &frmDictationList::MarkDone);
     connect(cmdImport_, &QPushButton::clicked, this, &frmDictationList::Import);
     connect(cmbPriority_, &QComboBox::activated, this,
@@ -141,6 +143,7 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
             list_.SetNote(ChosenPath(), txtNote_->text());
     });
     connect(&list_, &DictationList::FolderProblem, this, &frmDictationList::FolderProblem);
+    connect(&list_, &DictationList::ImportFailed, this, &frmDictationList::Warn);
     ShowFolders();
     ChosenChanged();
 }
@@ -160,15 +163,16 @@ void frmDictationList::hideEvent(QHideEvent* event) {
 void frmDictationList::ShowFolders() {
     lstFolders_->clear();
     lstFolders_->addItems(list_.WatchedFolders());
-    cmdRemoveFolder_->setEnabled(lstFolders_->count() > 0);
+    cmdRemoveFolder_->setEnabled(false);
 }
 
 void frmDictationList::ChosenChanged() {
     const QString path = ChosenPath();
     const std::optional<DictationEntry> entry = list_.Model().EntryOf(path);
     const bool usable = entry && entry->readable;
-    cmdMarkDone_->setEnabled(usable && !entry->fromRecorder && !list_.Model().IsMoving(path));
-    cmdImport_->setEnabled(usable && entry->fromRecorder);
+    const bool idle = list_.Model().WorkOf(path) == DictationModel::Work::None;
+    cmdMarkDone_->setEnabled(usable && idle && !entry->fromRecorder);
+    cmdImport_->setEnabled(usable && idle && entry->fromRecorder);
     cmbPriority_->setEnabled(usable);
     txtNote_->setEnabled(usable);
     const DictationMark mark = list_.Model().MarkOf(path);
@@ -188,12 +192,11 @@ void frmDictationList::AddFolder() {
 }
 
 void frmDictationList::RemoveFolder() {
-    const QListWidgetItem* item = lstFolders_->currentItem();
-    if (item == nullptr && lstFolders_->count() > 0)
-        item = lstFolders_->item(0);
-    if (item == nullptr)
+    // Only a folder the typist has chosen: a current item without a selection is none.
+    const QList<QListWidgetItem*> chosen = lstFolders_->selectedItems();
+    if (chosen.isEmpty())
         return;
-    if (const QString error = list_.RemoveFolder(item->text()); !error.isEmpty())
+    if (const QString error = list_.RemoveFolder(chosen.front()->text()); !error.isEmpty())
         Warn(error);
     ShowFolders();
 }

@@ -15,9 +15,49 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("peaks", text);
 }
 
+// --duration: a line for each file in order, its length or nothing; the files duration leaves
+// to another program go to handOn, all in one run. Written at the end, all at once.
+int PrintDurations(const QStringList& names, const DurationReader& duration,
+                   const DurationHandOn& handOn) {
+    QList<QByteArray> lines(names.size());
+    QList<qsizetype> handedOn;
+    int status = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        double seconds = 0;
+        const std::optional<QString> error = duration(names[i], seconds);
+        if (!error) {
+            handedOn.append(i);
+        } else if (!error->isEmpty()) {
+            ToolCommandLine::PrintError(*error);
+            status = ToolCommandLine::ExitFailed;
+        } else {
+            lines[i] = QByteArray::number(seconds, 'f', 3);
+        }
+    }
+    if (!handedOn.isEmpty()) {
+        QStringList rest;
+        for (const qsizetype i : handedOn)
+            rest.append(names[i]);
+        const std::optional<QList<QByteArray>> answers = handOn ? handOn(rest) : std::nullopt;
+        if (!answers)
+            return ExitHandOnFailed;
+        for (qsizetype k = 0; k < handedOn.size(); ++k) {
+            lines[handedOn[k]] = answers->at(k);
+            if (answers->at(k).isEmpty())
+                status = ToolCommandLine::ExitFailed;
+        }
+    }
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return status;
+}
+
 } // namespace
 
-int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration) {
+int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration,
+            const DurationHandOn& handOn) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("auralis-peaks"));
     QCoreApplication::setApplicationVersion(QStringLiteral(AURALIS_VERSION));
@@ -46,7 +86,7 @@ int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader&
         Tr("Print only the lengths of the audio of one or more files IN in seconds, as their "
            "headers tell them (nothing is decoded): a line for each, in order, empty for one "
            "that cannot be read; OUT.dat is not given. The exit status is 1 when any cannot "
-           "be read."));
+           "be read, 3 when the program that reads the files handed on to it fails."));
     parser.addOption(durationOption);
     parser.addPositionalArgument(Tr("IN"), Tr("The audio file."));
     parser.addPositionalArgument(Tr("OUT.dat"), Tr("The peaks file to write."));
@@ -59,22 +99,7 @@ int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader&
             ToolCommandLine::PrintError(Tr("--duration needs an input file (see --help)"));
             return ToolCommandLine::ExitUsage;
         }
-        // Written at the end, all at once: a reader may hand the whole command to another
-        // program on the way, which then prints every line itself.
-        QByteArray lines;
-        int status = 0;
-        for (const QString& name : names) {
-            double seconds = 0;
-            if (const QString error = duration(name, seconds); !error.isEmpty()) {
-                ToolCommandLine::PrintError(error);
-                status = ToolCommandLine::ExitFailed;
-            } else {
-                lines += QByteArray::number(seconds, 'f', 3);
-            }
-            lines += '\n';
-        }
-        std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
-        return status;
+        return PrintDurations(names, duration, handOn);
     }
     if (names.size() != 2) {
         ToolCommandLine::PrintError(Tr("expected an input file and an output file (see --help)"));

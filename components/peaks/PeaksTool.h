@@ -10,8 +10,14 @@
 // common formats never load FFmpeg's hundred libraries.
 namespace Peaks {
 
+// --duration's exit status when the program that reads the files handed on fails as a whole:
+// the lengths printed are then not to be trusted.
+inline constexpr int ExitHandOnFailed = 3;
+
 // The whole program, from the arguments to the exit status, decoding with decode, and reading
-// lengths (--duration) with duration.
-int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration);
+// lengths (--duration) with duration, and handOn for the files duration leaves to another
+// program (none: duration reads every file).
+int RunTool(int argc, char* argv[], const Decoder& decode, const DurationReader& duration,
+            const DurationHandOn& handOn = {});
 
 } // namespace Peaks

@@ -2,8 +2,12 @@
 
 #include "PeakTrack.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The peaks of a dictation: the lowest and highest sample of every 10 ms, mixed to mono, as
@@ -33,7 +37,15 @@ using Decoder = std::function<QString(const QString& fileName, Waveform& wavefor
                                       const Progress& progress, const Partial& partial)>;
 
 // Reads the length of a file's audio in seconds without decoding it; blocks until done. Returns
-// an empty text, or the reason naming the file.
-using DurationReader = std::function<QString(const QString& fileName, double& seconds)>;
+// an empty text, or the reason naming the file; nothing when this program does not read such a
+// file (another may: DurationHandOn).
+using DurationReader =
+    std::function<std::optional<QString>(const QString& fileName, double& seconds)>;
+
+// Reads the lengths of the files a DurationReader left to another program, with that program:
+// its --duration lines, one for each file in order (empty for one it cannot read). Nothing when
+// it fails as a whole (cannot be started, ends abnormally, answers in another form). Blocks.
+using DurationHandOn =
+    std::function<std::optional<QList<QByteArray>>(const QStringList& fileNames)>;
 
 } // namespace Peaks

@@ -1,6 +1,7 @@
 #include "VVTools.h"
 
 #include "AtomicFile.h"
+#include "FileNames.h"
 #include "ReadableFile.h"
 #include "VoxDecoder.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace VVTools {
@@ -107,6 +109,17 @@ QString WaveNameFor(const QString& voxFileName) {
     const QString stem =
         HasVoxEnding(voxFileName) ? voxFileName.chopped(VoxEnding.size()) : voxFileName;
     return stem + WaveEnding;
+}
+
+bool IsConvertedWave(const QString& waveFileName) {
+    if (!waveFileName.endsWith(WaveEnding))
+        return false;
+    const QString stem = waveFileName.chopped(WaveEnding.size());
+    // Every spelling of the VOX ending that WaveNameFor turns into this name.
+    for (const char* ending : {".vox", ".voX", ".vOx", ".vOX", ".Vox", ".VoX", ".VOx", ".VOX"})
+        if (access(FileNames::Encode(stem + QLatin1String(ending)).constData(), F_OK) == 0)
+            return true;
+    return false;
 }
 
 } // namespace VVTools

@@ -30,4 +30,10 @@ bool HasVoxEnding(const QString& fileName);
 // A name without that ending gets ".wav" appended.
 QString WaveNameFor(const QString& voxFileName);
 
+// Whether waveFileName is the WAVE file converted from a VOX file beside it: WaveNameFor of a
+// name there with the VOX ending in any letter case (memo.wav for memo.vox, Memo.Vox or
+// MEMO.VOX), whatever that name is (a regular file or not). Looks at the disk, names as
+// FileNames decodes them; safe on any thread.
+bool IsConvertedWave(const QString& waveFileName);
+
 } // namespace VVTools

@@ -43,9 +43,12 @@ private:
         return environment;
     }
 
-    Printed List() const {
+    // output: where the program's standard output goes; read back when empty.
+    Printed List(const QString& output = {}) const {
         QProcess program;
         program.setProcessEnvironment(Environment(false));
+        if (!output.isEmpty())
+            program.setStandardOutputFile(output);
         QSignalSpy finished(&program, &QProcess::finished);
         program.start(QStringLiteral(PROGRAM), {QStringLiteral("--list")});
         if (!finished.wait(WaitMs) || program.exitStatus() != QProcess::NormalExit)
@@ -142,6 +145,13 @@ private Q_SLOTS:
         const Printed printed = List();
         QCOMPARE(printed.output, Expected());
         QVERIFY2(QString::fromUtf8(printed.errors).startsWith("Auralis2000: " + gone),
+                 printed.errors.constData());
+        QCOMPARE(printed.exitCode, 1);
+    }
+    // Output that cannot be written (a full disk) is an error, not a list.
+    void reportsFailedWrite() {
+        const Printed printed = List(QStringLiteral("/dev/full"));
+        QVERIFY2(printed.errors.startsWith("Auralis2000: the list cannot be written"),
                  printed.errors.constData());
         QCOMPARE(printed.exitCode, 1);
     }

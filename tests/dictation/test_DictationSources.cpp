@@ -2,6 +2,7 @@
 #include "DictationList.h"
 #include "FolderSource.h"
 #include "LengthReader.h"
+#include "LengthTool.h"
 #include "RecorderSource.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
@@ -9,6 +10,7 @@
 #include "WithoutFileOverrides.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -40,6 +42,28 @@ QStringList Paths(const QList<QList<QVariant>>& spy) {
 
 DictationEntry First(const QList<QList<QVariant>>& spy) {
     return spy.at(0).at(0).value<QList<DictationEntry>>().at(0);
+}
+
+// An executable shell script of these lines.
+bool WriteScript(const QString& path, const QByteArray& lines) {
+    return WriteBytes(path, "#!/bin/sh\n" + lines) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The processes of a process group that have not ended (zombies waiting for their parent have).
+int LiveProcessesInGroup(qint64 group) {
+    int live = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state parent group ...: the name may hold anything but ends at the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+            ++live;
+    }
+    return live;
 }
 
 } // namespace
@@ -122,7 +146,7 @@ private Q_SLOTS:
                 WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11') : Wave(length)));
         QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
-        DictationList list(store, home_.filePath(QStringLiteral("no media")));
+        DictationList list(store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
         DictationModel& model = list.Model();
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(FileNames::Encode(model.EntryOf(path)->path),
@@ -134,7 +158,6 @@ private Q_SLOTS:
             QCOMPARE(*model.LengthOf(path), length);
         } else {
             QCOMPARE(list.Lengths().Pending(), 0);
-            QVERIFY(!LengthReader::LengthOf(path, 0).has_value());
         }
     }
 
@@ -167,7 +190,7 @@ private Q_SLOTS:
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
         DictationList list(store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
         QCOMPARE(list.Model().rowCount(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(list.Lengths().Pending(), 0, LengthReader::ToolTimeoutMs * 2);
+        QTRY_COMPARE_WITH_TIMEOUT(list.Lengths().Pending(), 0, LengthTool::TimeoutMs * 2);
         const DictationModel& model = list.Model();
         for (const auto& [name, length] :
              QList<std::pair<QString, double>>{{"memo.m4a", 3.5}, {"memo.mkv", 2.0}}) {
@@ -178,8 +201,49 @@ private Q_SLOTS:
             QVERIFY2(!model.LengthOf(folder + '/' + name), qPrintable(name));
             QCOMPARE(model.StateOf(folder + '/' + name), DictationModel::State::New);
         }
-        QCOMPARE(LengthReader::LengthsWithTool(LENGTH_TOOL, {folder + "/memo.m4a"})->size(), 1);
-        QVERIFY(!LengthReader::LengthsWithTool(folder + "/no such tool", {folder + "/memo.m4a"}));
+        QCOMPARE(LengthTool(LENGTH_TOOL).Run({folder + "/memo.m4a"})->size(), 1);
+        QVERIFY(!LengthTool(folder + "/no such tool").Run({folder + "/memo.m4a"}));
+    }
+
+    // A file that crashes the tool costs only its own length: the run of all is tried one file
+    // a run, and the others' lengths come.
+    void lengthToolCrashes() {
+        const QString folder = Folder("tool that fails");
+        const QString tool = folder + "/tool";
+        QVERIFY(WriteScript(tool,
+                            "shift 2\n"
+                            "for name; do case $name in */crash.wav) kill -SEGV $$;; esac; done\n"
+                            "for name; do echo 2.500; done\n"));
+        LengthReader reader(tool);
+        QSignalSpy known(&reader, &LengthReader::Known);
+        const QStringList names{"a.wav", "crash.wav", "b.mp3"};
+        for (const QString& name : names)
+            reader.Request({folder + '/' + name, 1000, 1});
+        QTRY_COMPARE(known.size(), 3);
+        for (const QString& name : names) {
+            const std::optional<double> length = reader.Cached({folder + '/' + name, 1000, 1});
+            QVERIFY2(name == "crash.wav" ? !length : length == 2.5, qPrintable(name));
+        }
+    }
+
+    // A tool that stalls never holds up the list's end: the reader, destroyed while the tool
+    // runs, stops it with every process it started, at once.
+    void lengthToolStalls() {
+        const QString folder = Folder("stalling tool");
+        const QString tool = folder + "/tool";
+        QVERIFY(WriteScript(tool, "echo $$ > \"$0.pid\"\nsleep 60\n"));
+        auto reader = std::make_unique<LengthReader>(tool);
+        reader->Request({folder + "/a.wav", 1000, 1});
+        QTRY_VERIFY(QFile(tool + ".pid").size() > 0);
+        QFile pidFile(tool + ".pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const qint64 group = pidFile.readAll().trimmed().toLongLong();
+        QTRY_COMPARE(LiveProcessesInGroup(group), 2);
+        QElapsedTimer clock;
+        clock.start();
+        reader.reset();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(LiveProcessesInGroup(group), 0);
     }
 
     // A folder that cannot be read, or vanishes, is reported and its files unlisted; once it
@@ -248,9 +312,10 @@ private Q_SLOTS:
         QVERIFY(WriteOld(staging + "/REC2/VOICE/b.wav", Wave(1)));
         QVERIFY(QDir().mkpath(media + "/REC2"));
         QTest::qWait(0);
-        if (mount(FileNames::Encode(staging + "/REC2").constData(),
-                  FileNames::Encode(media + "/REC2").constData(), nullptr, MS_BIND, nullptr) != 0)
-            QSKIP("a volume cannot be mounted here (needs root)");
+        QVERIFY2(mount(FileNames::Encode(staging + "/REC2").constData(),
+                       FileNames::Encode(media + "/REC2").constData(), nullptr, MS_BIND,
+                       nullptr) == 0,
+                 qPrintable(qt_error_string(errno)));
         const auto unmount = qScopeGuard(
             [&] { umount2(FileNames::Encode(media + "/REC2").constData(), MNT_DETACH); });
         QTRY_COMPARE(listed.size(), 2);

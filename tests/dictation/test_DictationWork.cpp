@@ -1,14 +1,19 @@
 #include "DictationFixture.h"
 #include "DictationList.h"
 #include "DictationPrint.h"
+#include "DictationSettings.h"
+#include "FolderSource.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "StateStore.h"
+#include "VVTools.h"
 #include "frmDictationList.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -19,6 +24,8 @@
 #include <sys/mount.h>
 
 using namespace DictationFixture;
+
+Q_DECLARE_METATYPE(DictationEntry)
 
 class TestDictationWork : public QObject {
     Q_OBJECT
@@ -35,7 +42,8 @@ private:
     std::unique_ptr<DictationList> List(StateStore& store) {
         if (!store.IsReady())
             QSignalSpy(&store, &StateStore::Ready).wait();
-        return std::make_unique<DictationList>(store, home_.filePath(QStringLiteral("no media")));
+        return std::make_unique<DictationList>(store, home_.filePath(QStringLiteral("no media")),
+                                               LENGTH_TOOL);
     }
     static bool Save(const SettingsSchema::TextKey& key, const QString& value) {
         return SettingsSchema::Batch().Set(key, value).Save();
@@ -45,6 +53,7 @@ private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+        qRegisterMetaType<QList<DictationEntry>>();
     }
 
     void init() {
@@ -79,9 +88,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString done = QFileInfo(inbox_).absolutePath() + "/done";
         QVERIFY(QDir().mkpath(done));
-        if (otherFileSystem && mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs",
-                                     0, full ? "size=4k" : nullptr) != 0)
-            QSKIP("tmpfs cannot be mounted here (needs root)");
+        if (otherFileSystem)
+            QVERIFY2(mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs", 0,
+                           full ? "size=4k" : nullptr) == 0,
+                     qPrintable(qt_error_string(errno)));
         const auto unmount = qScopeGuard([&] {
             if (otherFileSystem)
                 umount2(FileNames::Encode(done).constData(), MNT_DETACH);
@@ -106,12 +116,12 @@ private Q_SLOTS:
         const QString error = list->MarkDone(path);
         if (otherFileSystem) {
             QCOMPARE(error, QString());
-            QVERIFY(list->Model().IsMoving(path));
+            QCOMPARE(list->Model().WorkOf(path), DictationModel::Work::MovingToDone);
             QCOMPARE(list->LoadedPath(), path);
             QCOMPARE(list->Model().index(0, DictationModel::Status).data().toString(),
                      "moving to the Done folder");
             QVERIFY(list->MarkDone(path).contains("being moved"));
-            QTRY_VERIFY(!list->Model().IsMoving(path));
+            QTRY_COMPARE(list->Model().WorkOf(path), DictationModel::Work::None);
         }
         if (full) {
             QCOMPARE(failed.size(), 1);
@@ -160,12 +170,23 @@ private Q_SLOTS:
         const std::unique_ptr<StateStore> store = Store();
         if (!store->IsReady())
             QSignalSpy(store.get(), &StateStore::Ready).wait();
-        DictationList list(*store, media);
+        DictationList list(*store, media, LENGTH_TOOL);
         QVERIFY(list.Model().EntryOf(recorded).has_value());
         QVERIFY(list.Model().EntryOf(recorded)->fromRecorder);
         QVERIFY(!list.NextDictation() || *list.NextDictation() != recorded);
-        QCOMPARE(list.Import(recorded), QString());
-        QCOMPARE(list.Import(recorded), QString());
+        QSignalSpy failed(&list, &DictationList::ImportFailed);
+        for (int again = 0; again < 2; ++again) {
+            QCOMPARE(list.Import(recorded), QString());
+            QCOMPARE(list.Model().WorkOf(recorded), DictationModel::Work::Importing);
+            const QModelIndexList row =
+                list.Model().match(list.Model().index(0, DictationModel::Status),
+                                   DictationModel::PathRole, recorded, 1, Qt::MatchExactly);
+            QCOMPARE(row.size(), 1);
+            QCOMPARE(row.front().data().toString(), "being imported");
+            QVERIFY(list.Import(recorded).contains("being imported"));
+            QTRY_COMPARE(list.Model().WorkOf(recorded), DictationModel::Work::None);
+        }
+        QCOMPARE(failed.size(), 0);
         QCOMPARE(QDir(inbox_).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"memo (2).wav", "memo.wav"}));
         QFile copy(inbox_ + "/memo (2).wav");
@@ -176,6 +197,43 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(recorded));
         QVERIFY(list.Model().EntryOf(inbox_ + "/memo (2).wav").has_value());
         QVERIFY(!list.Import(inbox_ + "/memo.wav").isEmpty());
+
+        // The first watched folder gone: the window hears why, the recorder keeps its file.
+        QVERIFY(QDir(inbox_).removeRecursively());
+        QCOMPARE(list.Import(recorded), QString());
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(failed.at(0).at(0).toString().contains(inbox_));
+        QCOMPARE(failed.at(0).at(1).toString(), recorded);
+        QCOMPARE(list.Model().WorkOf(recorded), DictationModel::Work::None);
+        QVERIFY(QFile::exists(recorded));
+    }
+
+    // A move to another file system that finishes while the list goes keeps its mark: the done
+    // mark follows the file into the Done folder, in the store and on disk.
+    void moveFinishingAtTeardown() {
+        const QString done = QFileInfo(inbox_).absolutePath() + "/done";
+        QVERIFY(QDir().mkpath(done));
+        QVERIFY2(mount("auralis-test", FileNames::Encode(done).constData(), "tmpfs", 0, nullptr) ==
+                     0,
+                 qPrintable(qt_error_string(errno)));
+        const auto unmount =
+            qScopeGuard([&] { umount2(FileNames::Encode(done).constData(), MNT_DETACH); });
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, done).Save());
+        const QString path = inbox_ + "/memo.wav";
+        QVERIFY(WriteOld(path, Wave(1)));
+        const FileKey key = *FileKey::Of(path);
+        std::unique_ptr<StateStore> store = Store();
+        std::unique_ptr<DictationList> list = List(*store);
+        QCOMPARE(list->MarkDone(path), QString());
+        list.reset();
+        const std::optional<FileKey> moved = FileKey::Of(done + "/memo.wav");
+        QVERIFY(moved);
+        QVERIFY(store->State().MarkOf(*moved).done);
+        QVERIFY(!store->State().MarkOf(key).done);
+        store.reset();
+        store = Store();
+        QTRY_VERIFY(store->IsReady());
+        QVERIFY(store->State().MarkOf(*moved).done);
     }
 
     // Priority, note and done survive a restart beside the resume positions; a state file of
@@ -269,6 +327,49 @@ private Q_SLOTS:
         QCOMPARE(printed, expected);
     }
 
+    // A VOX file's converted WAVE file beside it, whatever the letter case of the VOX ending, is
+    // no dictation of its own: not in the list, not in --list, not when it arrives later.
+    void voxCompanion_data() {
+        QTest::addColumn<QString>("vox");
+        QTest::newRow("lower case") << "memo.vox";
+        QTest::newRow("mixed case") << "Memo.Vox";
+        QTest::newRow("upper case") << "MEMO.VOX";
+    }
+    void voxCompanion() {
+        QFETCH(QString, vox);
+        const QString voxPath = inbox_ + '/' + vox;
+        const QString wave = VVTools::WaveNameFor(voxPath);
+        QVERIFY(WriteOld(voxPath, QByteArray(800, '\x21')));
+        QVERIFY(WriteOld(wave, Wave(0.1)));
+        {
+            const std::unique_ptr<StateStore> store = Store();
+            const std::unique_ptr<DictationList> list = List(*store);
+            QCOMPARE(list->Filter().Paths(), QStringList{voxPath});
+        }
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        QVERIFY(out != nullptr);
+        DictationPrint::PrintList(out, stderr, state_, LENGTH_TOOL);
+        std::fclose(out);
+        const QString printed = QString::fromUtf8(text, qsizetype(size));
+        std::free(text);
+        QCOMPARE(printed, voxPath + "\t0.2\t0\tnew\tnormal\n");
+
+        QVERIFY(QFile::remove(wave));
+        FolderSource source;
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        source.SetFolders({inbox_});
+        QVERIFY(WriteBytes(wave, Wave(0.1)));
+        source.Rescan(inbox_);
+        QCOMPARE(source.Settling(), 1);
+        source.CheckSettled();
+        QCOMPARE(listed.size(), 2);
+        const DictationEntry arrived = listed.at(1).at(0).value<QList<DictationEntry>>().at(0);
+        QCOMPARE(arrived.path, wave);
+        QVERIFY(arrived.convertedWave);
+    }
+
     // The window: the rows not done at first, all on request; double-click and Enter ask for
     // the file; priority and note set for the chosen row; its place and size are kept.
     void window() {
@@ -311,6 +412,27 @@ private Q_SLOTS:
         }
         frmDictationList again(*list);
         QCOMPARE(again.geometry().size(), kept.size());
+    }
+    // Remove Folder removes the folder chosen; with none chosen (the list merely focused), none.
+    void removeFolder() {
+        const QString other = QFileInfo(inbox_).absolutePath() + "/other";
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(Save(SettingsSchema::DictationFolders, inbox_ + '\n' + other));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* folders = form.findChild<QListWidget*>(QStringLiteral("lstFolders"));
+        auto* remove = form.findChild<QPushButton*>(QStringLiteral("cmdRemoveFolder"));
+        folders->setFocus();
+        remove->click();
+        QCOMPARE(list->WatchedFolders(), (QStringList{inbox_, other}));
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                          folders->visualItemRect(folders->item(1)).center());
+        remove->click();
+        QCOMPARE(list->WatchedFolders(), QStringList{inbox_});
+        QCOMPARE(DictationSettings::Folders(), QStringList{inbox_});
     }
 };
 

@@ -430,6 +430,38 @@ private Q_SLOTS:
                                 .arg(notOnce == times.end() ? 1 : *notOnce)));
     }
 
+    // --duration reads what libsndfile reads itself and hands only the rest on, in one run of
+    // auralis-peaks-ffmpeg: an MP3 file keeps its exact length (the encoder's padding left out)
+    // beside an M4A file, the lines keep the files' order, and a file no program reads has an
+    // empty line and is named.
+    void durationsOfMixedFiles() {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("the ffmpeg program (Debian package ffmpeg) is not installed");
+        QTemporaryDir dir;
+        for (const QStringList& encode : {QStringList{"-c:a", "libmp3lame", "-q:a", "4", "in.mp3"},
+                                          QStringList{"-c:a", "aac", "in.m4a"}}) {
+            QProcess ffmpeg;
+            ffmpeg.setWorkingDirectory(dir.path());
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=d=3.5"} + encode);
+            QVERIFY(ffmpeg.waitForFinished(120000));
+            QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        }
+        WriteFile(dir.filePath("in.wav"),
+                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(12000)));
+        WriteFile(dir.filePath("junk.wma"), QByteArray(400, 'j'));
+        const Result result =
+            Run(dir.path(), {"--duration", "--", "in.mp3", "in.m4a", "junk.wma", "in.wav"});
+        QCOMPARE(result.exitCode, 1);
+        const QList<QByteArray> lines = result.standardOutput.split('\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], "3.500");
+        QVERIFY2(std::abs(lines[1].toDouble() - 3.5) < 0.1, lines[1].constData());
+        QCOMPARE(lines[2], "");
+        QCOMPARE(lines[3], "1.500");
+        QVERIFY2(result.standardError.contains("junk.wma"), qPrintable(result.standardError));
+    }
+
     // The common formats never need FFmpeg: auralis-peaks alone, without auralis-peaks-ffmpeg
     // beside it, reads them (with the peaks the test above checks); anything else is handed over,
     // and without the FFmpeg program that fails with the reason.

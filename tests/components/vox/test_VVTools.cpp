@@ -5,7 +5,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include <array>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 
@@ -266,15 +266,11 @@ private Q_SLOTS:
     // A full disk: the cause is named, and nothing is left on it.
     void fullDiskSaysSo() {
         QTemporaryDir small;
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                              QStringLiteral("-o"), QStringLiteral("size=64k"),
-                                              QStringLiteral("tmpfs"), small.path()});
-        if (!mount.waitForFinished() || mount.exitCode() != 0)
-            QSKIP("mounting a small file system needs root");
-        const auto unmount = qScopeGuard([&small] {
-            QProcess::execute(QStringLiteral("umount"), {small.path()});
-        });
+        const QByteArray mountPoint = QFile::encodeName(small.path());
+        QVERIFY2(mount("auralis-test", mountPoint.constData(), "tmpfs", 0, "size=64k") == 0,
+                 qPrintable(qt_error_string(errno)));
+        const auto unmount =
+            qScopeGuard([&mountPoint] { umount2(mountPoint.constData(), MNT_DETACH); });
         const QString source = m_dir.filePath(QStringLiteral("long.vox"));
         WriteFile(source, QByteArray(100000, '3'));
         const QString error =
