@@ -65,6 +65,8 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
     connect(&hook_, &WinHook::Notice, &window_, &frmMain::ShowNotice);
     connect(&pedal_, &PedalSupport::Problem, &window_, &frmMain::ShowNotice);
     connect(&session_, &TranscriptionSupport::KeysChanged, this, &AuralisProgram::SetHookKeys);
+    connect(&session_, &TranscriptionSupport::KeysChanged, &desktopKeys_,
+            [this] { desktopKeys_.SetShortcuts(DesktopShortcut::Of(session_.Keys())); });
     connect(&session_, &TranscriptionSupport::ChoosingKey, &hook_, &WinHook::SetPaused);
     connect(&session_, &TranscriptionSupport::Problem, &window_, &frmMain::ShowNotice);
     SetHookKeys();

@@ -68,6 +68,11 @@ void DesktopKeys::Start(const QList<DesktopShortcut>& shortcuts) {
         window_->installEventFilter(this);
 }
 
+void DesktopKeys::SetShortcuts(const QList<DesktopShortcut>& shortcuts) {
+    shortcuts_ = shortcuts;
+    Q_EMIT StateChanged();
+}
+
 bool DesktopKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show) {
         window_->removeEventFilter(this);

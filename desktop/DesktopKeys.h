@@ -61,6 +61,10 @@ public:
     // returns at once. Called once.
     void Start(const QList<DesktopShortcut>& shortcuts);
 
+    // The typist chose other keys: the dialog shows them, and Add or Update GNOME Shortcuts
+    // stores them. The portal, asked once at start, gets them at the next start.
+    void SetShortcuts(const QList<DesktopShortcut>& shortcuts);
+
     // Shows the Keys on This Desktop dialog, not modal, or brings it forward; returns at once.
     void ShowDialog();
 

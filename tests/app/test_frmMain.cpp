@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/qtestspontaneevent.h>
 #include <QToolTip>
 
@@ -760,6 +761,16 @@ private Q_SLOTS:
         dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         press(&window, Qt::Key_Down);
         QCOMPARE(rate->currentText(), QStringLiteral("1.00"));
+
+        // Keys on This Desktop lists the key as now chosen.
+        Item(window, "mnuDesktopKeys")->trigger();
+        auto* keys = window.findChild<QTreeWidget*>(QStringLiteral("lstKeys"));
+        QVERIFY(keys);
+        const QList<QTreeWidgetItem*> rows =
+            keys->findItems(ActionTable::Caption(ActionTable::Slower), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.front()->text(1), QKeySequence(QStringLiteral("Ctrl+Alt+Down"))
+                                            .toString(QKeySequence::NativeText));
     }
 };
 
