@@ -140,6 +140,13 @@ void frmMain::BuildControls(PeaksSource& peaks) {
     statusBar()->addPermanentWidget(lblRemaining_);
     connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateStatusLine);
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, this, &frmMain::UpdateStatusLine);
+    // While playing, the position beside the player's own clock, which moves with the sound: read
+    // again ten times a second, so the two never show different seconds for long (a label given
+    // the text it has is not drawn again).
+    tmrStatus_ = new QTimer(this);
+    tmrStatus_->setObjectName(QStringLiteral("tmrStatus"));
+    tmrStatus_->setInterval(StatusRefreshMs);
+    connect(tmrStatus_, &QTimer::timeout, this, &frmMain::UpdateStatusLine);
 }
 
 void frmMain::ShowWaveform(bool shown) {
@@ -238,6 +245,12 @@ void frmMain::ConnectPlayer() {
         UpdateTitleProgress();
     });
     connect(player, &MediaPlayerControl::PlayStateChanged, this, &frmMain::UpdateStatusLine);
+    connect(player, &MediaPlayerControl::PlayStateChanged, this, [this](qint32 state) {
+        if (state == MediaPlayerControl::Playing)
+            tmrStatus_->start();
+        else
+            tmrStatus_->stop();
+    });
     connect(player, &MediaPlayerControl::DurationChanged, this, &frmMain::UpdateStatusLine);
     connect(player, &MediaPlayerControl::PositionChanged, this, &frmMain::UpdateStatusLine);
 }

@@ -122,6 +122,8 @@ private:
     QLabel* lblPlayRate_ = nullptr;
     QComboBox* cmbPlayRate_ = nullptr;
     QTimer* tmrTitle_ = nullptr;
+    static constexpr int StatusRefreshMs = 100;
+    QTimer* tmrStatus_ = nullptr;
     QLabel* lblPosition_ = nullptr;
     QLabel* lblRemaining_ = nullptr;
     QMenu* mnuFile_ = nullptr;

@@ -151,7 +151,7 @@ QString DictationModel::StateText(State state) {
 QString DictationModel::LengthText(std::optional<double> seconds) {
     if (!seconds)
         return {};
-    return ClockText::Of(std::round(*seconds));
+    return ClockText::Of(*seconds);
 }
 
 int DictationModel::rowCount(const QModelIndex& parent) const {

@@ -11,9 +11,10 @@ namespace TimeRemaining {
 QString Text(double position, double duration, double rate) {
     if (!(duration > 0) || !(rate > 0) || !std::isfinite(duration) || !std::isfinite(position))
         return {};
-    const double left = std::max(0.0, duration - std::max(0.0, position)) / rate;
-    const auto seconds = static_cast<qint64>(std::ceil(left - 1e-9));
-    return QCoreApplication::translate("TimeRemaining", "%1 left").arg(ClockText::Of(double(seconds)));
+    const double shownLength = std::floor(duration);
+    const double shownPosition = std::floor(std::clamp(position, 0.0, duration));
+    return QCoreApplication::translate("TimeRemaining", "%1 left")
+        .arg(ClockText::Of((shownLength - shownPosition) / rate));
 }
 
 } // namespace TimeRemaining

@@ -283,6 +283,21 @@ private Q_SLOTS:
         QCOMPARE(remaining->text(), QStringLiteral("1:45 left"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Auralis 2000 - 10%"));
 
+        // While playing, it follows the player's clock within a tenth of a second.
+        auto* refresh = window.findChild<QTimer*>(QStringLiteral("tmrStatus"));
+        QVERIFY(refresh && !refresh->isActive());
+        player->playState = MediaPlayerControl::Playing;
+        Q_EMIT player->PlayStateChanged(MediaPlayerControl::Playing);
+        QVERIFY(refresh->isActive());
+        QVERIFY(refresh->interval() <= 100);
+        player->position = 8.05;
+        QMetaObject::invokeMethod(refresh, "timeout");
+        QCOMPARE(position->text(), QStringLiteral("0:08 / 1:10"));
+        player->playState = MediaPlayerControl::Paused;
+        Q_EMIT player->PlayStateChanged(MediaPlayerControl::Paused);
+        QVERIFY(!refresh->isActive());
+        window.SetPlayRateText(QStringLiteral("1.00"));
+
         // A stream of unknown length: the position alone.
         player->duration = 0;
         player->position = 3725;

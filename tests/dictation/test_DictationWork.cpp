@@ -1,3 +1,4 @@
+#include "ClockText.h"
 #include "DictationFixture.h"
 #include "DictationList.h"
 #include "DictationPrint.h"
@@ -238,6 +239,13 @@ private Q_SLOTS:
 
     // Priority, note and done survive a restart beside the resume positions; a state file of
     // before the list (no marks) loads, and its positions give the progress.
+    // A length reads in the list as the player's own clock shows it (a 9.7 s file is 0:09 in
+    // both, not 0:10 beside 0:09).
+    void lengthsReadAsThePlayerShowsThem() {
+        for (const double seconds : {0.4, 9.7, 59.99, 3599.5})
+            QCOMPARE(DictationModel::LengthText(seconds), ClockText::Of(seconds));
+    }
+
     void stateSurvivesRestart() {
         QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10)));
         QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(4)));

@@ -102,7 +102,10 @@ void TestTimeEntry::remaining_data() {
     QTest::newRow("normal rate") << 10.0 << 70.0 << 1.0 << "1:00 left";
     QTest::newRow("slower takes longer") << 10.0 << 70.0 << 0.6 << "1:40 left";
     QTest::newRow("faster takes less") << 0.0 << 600.0 << 2.0 << "5:00 left";
-    QTest::newRow("part of a second rounds up") << 69.8 << 70.0 << 1.0 << "0:01 left";
+    QTest::newRow("last part of a second") << 69.8 << 70.0 << 1.0 << "0:01 left";
+    // As the clocks show them: 0:00 of 1:37.
+    QTest::newRow("adds up with the clocks") << 0.4 << 97.6 << 1.0 << "1:37 left";
+    QTest::newRow("adds up mid-file") << 30.9 << 97.6 << 1.0 << "1:07 left";
     QTest::newRow("at the end") << 70.0 << 70.0 << 1.0 << "0:00 left";
     QTest::newRow("an hour and more") << 0.0 << 3723.0 << 1.0 << "1:02:03 left";
     QTest::newRow("length not known") << 5.0 << 0.0 << 1.0 << "";
