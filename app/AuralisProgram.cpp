@@ -1,5 +1,6 @@
 #include "AuralisProgram.h"
 
+#include "ClockText.h"
 #include "DesktopShortcut.h"
 #include "DictationList.h"
 #include "HotkeyDispatch.h"
@@ -69,6 +70,10 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
             [this] { desktopKeys_.SetShortcuts(DesktopShortcut::Of(session_.Keys())); });
     connect(&session_, &TranscriptionSupport::ChoosingKey, &hook_, &WinHook::SetPaused);
     connect(&session_, &TranscriptionSupport::Problem, &window_, &frmMain::ShowNotice);
+    // A file that does not start at its beginning says so.
+    connect(&session_, &TranscriptionSupport::Resumed, &window_, [this](double position) {
+        window_.ShowHint(tr("Resumed at %1").arg(ClockText::Of(position)));
+    });
     SetHookKeys();
     connect(&desktopKeys_, &DesktopKeys::Action, this, &AuralisProgram::RunAction);
     connect(&desktopKeys_, &DesktopKeys::Notice, &window_, &frmMain::ShowNotice);
@@ -115,6 +120,9 @@ void AuralisProgram::ConnectWindow() {
     connect(&window_, &frmMain::SoundChosen, this, &AuralisProgram::ShowSoundDialog);
     connect(&window_, &frmMain::FileDropped, this, &AuralisProgram::OpenChosenName);
     connect(&sound_, &SoundActions::Notice, &window_, &frmMain::ShowHint);
+    const auto showSwitches = [this] { window_.ShowSoundSwitches(sound_.SwitchesOn()); };
+    connect(&sound_, &SoundActions::OptionsChanged, &window_, showSwitches);
+    showSwitches();
     connect(&sound_, &SoundActions::PeaksWanted, &window_, &frmMain::WantPeaks);
     connect(&sound_, &SoundActions::LoopChanged, &window_, [this] {
         const std::optional<LoopControl::Span> span = sound_.Loops().ShadedSpan();

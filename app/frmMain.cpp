@@ -8,6 +8,7 @@
 #include "Redaction.h"
 #include "SettingsAccess.h"
 #include "ClockText.h"
+#include "ElidedLabel.h"
 #include "TimeRemaining.h"
 #include "TitleProgress.h"
 #include "Twips.h"
@@ -135,8 +136,12 @@ void frmMain::BuildControls(PeaksSource& peaks) {
     lblPosition_->setObjectName(QStringLiteral("lblPosition"));
     lblRemaining_ = new QLabel(this);
     lblRemaining_->setObjectName(QStringLiteral("lblRemaining"));
+    lblSwitches_ = new ElidedLabel(this);
+    lblSwitches_->setObjectName(QStringLiteral("lblSwitches"));
+    lblSwitches_->setAlignment(Qt::AlignCenter);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(lblPosition_);
+    statusBar()->addWidget(lblSwitches_, 1);
     statusBar()->addPermanentWidget(lblRemaining_);
     connect(tmrTitle_, &QTimer::timeout, this, &frmMain::UpdateStatusLine);
     connect(cmbPlayRate_, &QComboBox::currentTextChanged, this, &frmMain::UpdateStatusLine);
@@ -279,6 +284,10 @@ void frmMain::UpdateStatusLine() {
     lblRemaining_->setText(loaded ? TimeRemaining::Text(position, duration,
                                                         PlayRate::RateOf(PlayRateText()))
                                   : QString());
+}
+
+void frmMain::ShowSoundSwitches(const QStringList& on) {
+    lblSwitches_->SetFullText(on.join(QStringLiteral(", ")));
 }
 
 void frmMain::StepPlayRate(const QString& direction) {

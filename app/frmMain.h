@@ -10,6 +10,7 @@
 
 class MediaPlayerControl;
 class PeaksSource;
+class ElidedLabel;
 class QComboBox;
 class QMimeData;
 class QLabel;
@@ -68,6 +69,9 @@ public:
     void ShowLoopSpan(std::optional<std::pair<double, double>> span);
     // The waveform's peaks are wanted (by the phrases): read again after a failed read.
     void WantPeaks();
+    // The sound switches that are on, in the status line, so that a file that sounds other than
+    // it should tells why.
+    void ShowSoundSwitches(const QStringList& on);
 
 Q_SIGNALS:
     // A menu item of the action table was chosen.
@@ -125,6 +129,7 @@ private:
     static constexpr int StatusRefreshMs = 100;
     QTimer* tmrStatus_ = nullptr;
     QLabel* lblPosition_ = nullptr;
+    ElidedLabel* lblSwitches_ = nullptr;
     QLabel* lblRemaining_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QList<QAction*> mnuRecent_;

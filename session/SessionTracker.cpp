@@ -113,6 +113,7 @@ void SessionTracker::Resume(double duration) {
     waiting_ = Waiting{*at, *kept};
     lastKept_ = *kept;
     player_.SetCurrentPosition(*at);
+    Q_EMIT Resumed(*at);
 }
 
 void SessionTracker::StoreReady() {

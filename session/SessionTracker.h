@@ -52,6 +52,10 @@ public:
     // Keeps where playback stands and starts writing the state; returns at once.
     void Settle();
 
+Q_SIGNALS:
+    // The loaded file was put back where it was left: playback goes on from position.
+    void Resumed(double position);
+
 private:
     struct Opened {
         // As the recent names keep it: the canonical path of a local file, a web address as given.

@@ -25,6 +25,7 @@ TranscriptionSupport::TranscriptionSupport(MediaPlayerControl& player, ActionTab
     connect(backstep_.get(), &BackstepOnPause::SteppedBack, tracker_.get(),
             &SessionTracker::SteppedBack);
     connect(&store_, &StateStore::Problem, this, &TranscriptionSupport::Problem);
+    connect(tracker_.get(), &SessionTracker::Resumed, this, &TranscriptionSupport::Resumed);
     rateTimer_->setObjectName(QStringLiteral("tmrKeepRate"));
     rateTimer_->setSingleShot(true);
     rateTimer_->setInterval(RateSettleMs);

@@ -82,6 +82,8 @@ Q_SIGNALS:
     void ChoosingKey(bool choosing);
     // Positions and recent names cannot be kept (StateStore::Problem); sent once.
     void Problem(const QString& text);
+    // The loaded file was put back where it was left (SessionTracker::Resumed).
+    void Resumed(double position);
 
 private:
     void KeepChosenRate();

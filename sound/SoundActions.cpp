@@ -125,6 +125,35 @@ void SoundActions::MarkB() {
     Q_EMIT Notice(tr("Looping %1 to %2").arg(TimeText(span.start), TimeText(span.end)));
 }
 
+QStringList SoundActions::SwitchesOn() const {
+    const ClaritySwitches& clarity = m_options.clarity;
+    QStringList on;
+    if (clarity.speechBand)
+        on << tr("Speech band");
+    if (clarity.noiseReduction)
+        on << tr("Noise reduction");
+    if (clarity.levelVoices)
+        on << tr("Level voices");
+    if (clarity.boostPercent > ClaritySwitches::MinBoostPercent)
+        on << tr("Boost %1 %").arg(clarity.boostPercent);
+    switch (clarity.channel) {
+    case ClaritySwitches::Channel::Both:
+        break;
+    case ClaritySwitches::Channel::Left:
+        on << tr("Left only");
+        break;
+    case ClaritySwitches::Channel::Right:
+        on << tr("Right only");
+        break;
+    case ClaritySwitches::Channel::Mono:
+        on << tr("Mono");
+        break;
+    }
+    if (m_options.skipPauses)
+        on << tr("Skipping pauses");
+    return on;
+}
+
 bool SoundActions::Run(const QString& id) {
     using Channel = ClaritySwitches::Channel;
     const std::pair<const QString&, std::function<void()>> actions[]{

@@ -7,6 +7,7 @@
 #include "TimeEntry.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     explicit SoundActions(MediaPlayerControl& player, QObject* parent = nullptr);
 
     const SoundOptions& Options() const { return m_options; }
+    // The switches that change what is heard, those that are on, in a few words each for the
+    // status line ("Speech band", "Boost 150 %", "Left only", ...); empty when all are off.
+    QStringList SwitchesOn() const;
     // Applies the options at once (also while playing) and stores them; a failure to store is
     // told through Notice.
     void SetOptions(const SoundOptions& options);

@@ -1,5 +1,9 @@
 #include "ActionTable.h"
 #include "AuralisProgram.h"
+#include "ElidedLabel.h"
+#include "FileKey.h"
+#include "StateFile.h"
+#include "StateStore.h"
 #include "FakeMediaPlayer.h"
 #include "TranscriptionOptions.h"
 #include "WaveformView.h"
@@ -573,6 +577,42 @@ private Q_SLOTS:
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
         QCOMPARE(StoredSettings::Stored(QStringLiteral("Show Video")), QStringLiteral("1"));
+    }
+
+    // The status line tells which sound switches are on, as they change; a file put back where
+    // it was left says where, in passing.
+    void statusLineTellsSwitchesAndResume() {
+        QTemporaryDir dir;
+        const QString memo = dir.filePath(QStringLiteral("memo.wav"));
+        QFile file(memo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.close();
+        {
+            StateStore store(std::make_unique<StateFile>());
+            store.KeepPosition(*FileKey::Of(memo), 23.4);
+        }
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, memo);
+        frmMain& window = program.Window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* switches = window.findChild<ElidedLabel*>(QStringLiteral("lblSwitches"));
+        QVERIFY(switches);
+        QCOMPARE(switches->FullText(), QString());
+        QVERIFY(program.RunAction(ActionTable::SpeechBand));
+        QVERIFY(program.RunAction(ActionTable::ChannelLeft));
+        QCOMPARE(switches->FullText(), QStringLiteral("Speech band, Left only"));
+        QVERIFY(program.RunAction(ActionTable::SpeechBand));
+        QVERIFY(program.RunAction(ActionTable::ChannelBoth));
+        QCOMPARE(switches->FullText(), QString());
+
+        QCOMPARE(player->fileName, memo);
+        QToolTip::hideText();
+        Q_EMIT player->DurationChanged(0, 600);
+        QTRY_COMPARE(player->position, 23.4);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Resumed at 0:23"));
     }
 
     // Every action of the table has its handler in the program: run, each says it ran.
