@@ -3,6 +3,7 @@
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "dictation/DictationFixture.h"
+#include "support/PrivateHome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,15 +82,9 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = home_.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            qputenv(name, folder.toUtf8());
-        }
+        PrivateHome::Use(home_);
+        if (QTest::currentTestFailed())
+            return;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QVERIFY(SettingsSchema::Batch()
                     .Set(SettingsSchema::AudioOutput, QStringLiteral("null"))

@@ -3,6 +3,7 @@
 #include "StateFile.h"
 #include "StateStore.h"
 #include "dictation/DictationFixture.h"
+#include "support/PrivateHome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,15 +70,9 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = home_.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            qputenv(name, folder.toUtf8());
-        }
+        PrivateHome::Use(home_);
+        if (QTest::currentTestFailed())
+            return;
         inbox_ = home_.filePath("inbox");
         QVERIFY(QDir().mkpath(inbox_));
         QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, inbox_).Save());

@@ -8,6 +8,7 @@
 #include "TranscriptionOptions.h"
 #include "WaveformView.h"
 #include "WinHook.h"
+#include "dictation/DictationFixture.h"
 #include "frmFootPedal.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
@@ -584,10 +585,7 @@ private Q_SLOTS:
     void statusLineTellsSwitchesAndResume() {
         QTemporaryDir dir;
         const QString memo = dir.filePath(QStringLiteral("memo.wav"));
-        QFile file(memo);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("RIFF");
-        file.close();
+        QVERIFY(DictationFixture::WriteBytes(memo, "RIFF"));
         {
             StateStore store(std::make_unique<StateFile>());
             store.KeepPosition(*FileKey::Of(memo), 23.4);
