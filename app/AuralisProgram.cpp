@@ -3,6 +3,7 @@
 #include "ClockText.h"
 #include "DesktopShortcut.h"
 #include "DictationList.h"
+#include "FocusReturn.h"
 #include "HotkeyDispatch.h"
 #include "KeyChoices.h"
 #include "MediaPlayerControl.h"
@@ -207,13 +208,18 @@ void AuralisProgram::ShowSoundDialog() {
 }
 
 void AuralisProgram::ShowGoToTime() {
+    // Run by a global key while the typist writes in their document: the focus goes back there
+    // once the time is given or the dialog cancelled.
+    const FocusReturn typing = FocusReturn::Note();
     auto* dialog = new frmGoToTime(&window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [typing] { typing.GiveBack(); });
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (const std::optional<TimeEntry::Target> target = dialog->Target())
             sound_.GoTo(*target);
     });
     dialog->open();
+    dialog->activateWindow();
 }
 
 void AuralisProgram::StartDictationList() {
