@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -122,9 +123,9 @@ int main(int argc, char* argv[]) {
     }
 
     // Ending is orderly whatever asks for it: the typist's state is written on the way out.
-    const QuitSignals quitSignals;
+    auto quitSignals = std::make_unique<QuitSignals>();
     AuralisProgram program(new MediaPlayer, commandLine);
-    QObject::connect(&quitSignals, &QuitSignals::Received, &program, &AuralisProgram::Quit);
+    QObject::connect(quitSignals.get(), &QuitSignals::Received, &program, &AuralisProgram::Quit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &program,
                      &AuralisProgram::KeepState);
     // Once the event loop has ended, nothing handed over would be acted on.
@@ -147,6 +148,8 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &program, &AuralisProgram::StartMediaControls);
     QTimer::singleShot(0, &program, &AuralisProgram::StartDictationList);
     const int exitCode = QApplication::exec();
+    // From here on a signal ends the program at once, should the last write hang on a disk.
+    quitSignals.reset();
     if (const QString problem = program.Finish(); !problem.isEmpty()) {
         std::fprintf(stderr, "Auralis2000: %s\n", qPrintable(problem));
         return exitCode == 0 ? ExitStateNotWritten : exitCode;
