@@ -182,6 +182,7 @@ void AuralisProgram::ShowVideo(bool shown, bool byTypist) {
         return;
     if (shown && !video_) {
         video_ = std::make_unique<frmVideo>(*player_);
+        video_->KeepClearOf(window_);
         video_->SetFileName(player_->FileName());
         connect(video_.get(), &frmVideo::Closed, this, [this] {
             SettingsSchema::Batch().Set(SettingsSchema::ShowVideo, false).Save();

@@ -3,19 +3,25 @@
 #include "MediaPlayerControl.h"
 #include "Redaction.h"
 #include "SettingsAccess.h"
+#include "VideoPlace.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
 constexpr int DefaultWidth = 640;
 constexpr int DefaultHeight = 360;
+// Smaller than this, a picture beside the main window is of no use.
+constexpr int SmallestWidth = DefaultWidth / 2;
+constexpr int SmallestHeight = DefaultHeight / 2;
 
 } // namespace
 
@@ -32,8 +38,8 @@ frmVideo::frmVideo(MediaPlayerControl& player, QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->addWidget(message_);
     resize(DefaultWidth, DefaultHeight);
-    restoreGeometry(QByteArray::fromBase64(
-        SettingsSchema::Read(SettingsSchema::VideoWindow).toLatin1()));
+    placed_ = restoreGeometry(
+        QByteArray::fromBase64(SettingsSchema::Read(SettingsSchema::VideoWindow).toLatin1()));
     SetAlwaysOnTop(SettingsSchema::Read(SettingsSchema::VideoOnTop));
     const auto follow = [this] {
         if (isVisible())
@@ -55,9 +61,33 @@ void frmVideo::SetFileName(const QString& name) {
                                   : tr("%1 - Video - Auralis 2000").arg(file));
 }
 
+void frmVideo::KeepClearOf(const QWidget& window) {
+    keepClear_ = &window;
+}
+
 void frmVideo::showEvent(QShowEvent* event) {
+    // Before the window system maps the window, so that it appears in its place.
+    if (!placed_)
+        PlaceBesideKeptClear();
     QWidget::showEvent(event);
     AttachView();
+}
+
+void frmVideo::PlaceBesideKeptClear() {
+    const QScreen* screen = keepClear_ != nullptr ? keepClear_->screen() : nullptr;
+    if (screen == nullptr || !keepClear_->isVisible())
+        return;
+    placed_ = true;
+    // This window has no frame yet; the window manager gives it the main window's.
+    const QRect outer = keepClear_->frameGeometry();
+    const QRect inner = keepClear_->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect place = VideoPlace::Beside(screen->availableGeometry(), outer,
+                                           QSize(DefaultWidth, DefaultHeight) + frameSize,
+                                           QSize(SmallestWidth, SmallestHeight) + frameSize);
+    setGeometry(place.marginsRemoved(frame));
 }
 
 void frmVideo::hideEvent(QHideEvent* event) {
@@ -158,9 +188,10 @@ void frmVideo::ToggleFullScreen() {
 }
 
 void frmVideo::SetAlwaysOnTop(bool onTop) {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing the flags hides a shown window.
-    if (shown)
-        show();
+    // Told to the native window in place: QWidget::setWindowFlags would make it anew, and with
+    // it the picture's surface, which the engine's renderer does not survive.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
 }

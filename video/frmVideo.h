@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class MediaPlayerControl;
@@ -22,6 +23,11 @@ public:
     // The loaded file's name as the title shows it (without any password).
     void SetFileName(const QString& name);
 
+    // The window to leave in view: the first time this window shows with no place kept, it opens
+    // beside that one, on its screen, as large as leaves it uncovered. Unless told, or when that
+    // window is hidden then, the window system places this one. window may end first.
+    void KeepClearOf(const QWidget& window);
+
 Q_SIGNALS:
     // The typist closed the window (through the window manager). Not sent when the program
     // closes it on its way out.
@@ -36,6 +42,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void PlaceBesideKeptClear();
     void AttachView();
     void DetachView();
     void ShowMessage(const QString& text);
@@ -46,4 +53,7 @@ private:
     QStackedLayout* layout_;
     QLabel* message_;
     QWidget* view_ = nullptr;
+    QPointer<const QWidget> keepClear_;
+    // A place restored from the setting or chosen once here; kept from then on.
+    bool placed_ = false;
 };

@@ -523,11 +523,15 @@ private Q_SLOTS:
                     return top;
             return static_cast<QWidget*>(nullptr);
         };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(video() == nullptr);
         QAction* menuItem = Item(window, "mnuShowVideo");
         player->hasVideo = true;
         Q_EMIT player->VideoChanged(true);
         QVERIFY(video() && video()->isVisible());
+        // Beside the main window, which stays in view.
+        QVERIFY(!video()->frameGeometry().intersects(window.frameGeometry()));
         QVERIFY(video()->findChild<QWidget*>(QStringLiteral("FakeVideoView")));
         QVERIFY(menuItem->isChecked());
         player->hasVideo = false;

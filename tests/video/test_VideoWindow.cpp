@@ -1,18 +1,22 @@
 // The video window over the real player: a generated clip whose picture is one known colour per
 // second is shown, from a file and over http, and the view's own pixels are read after seeks; the
-// same clip with a video track no decoder can read; the hardware decoding setting in the engine.
+// same clip with a video track no decoder can read; the hardware decoding setting in the engine;
+// the picture through Always on Top.
 #include "LoopbackHttpServer.h"
 #include "MediaPlayer.h"
 #include "SettingsAccess.h"
 #include "frmVideo.h"
 #include "support/PcmWave.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QOpenGLWindow>
 #include <QProcess>
 #include <QSignalSpy>
@@ -85,6 +89,22 @@ class TestVideoWindow : public QObject {
         QSignalSpy opened(&player, &MediaPlayerControl::DurationChanged);
         player.SetFileName(name);
         QVERIFY(opened.wait(WaitMs));
+    }
+
+    // Chooses Always on Top in the window's context menu, as the typist does.
+    static void ChooseAlwaysOnTop(frmVideo& window) {
+        QMetaObject::invokeMethod(
+            &window,
+            [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu != nullptr);
+                menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("mnuVideoOnTop")));
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, window.rect().center(),
+                                window.mapToGlobal(window.rect().center()));
+        QApplication::sendEvent(&window, &event);
     }
 
 private Q_SLOTS:
@@ -270,6 +290,53 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblVideoMessage"))->text(),
                  QStringLiteral("The player is not ready to show a picture."));
+    }
+
+    // Turning Always on Top on and off, through the window's context menu, keeps the picture (a
+    // native window made anew lost it for good), in a window and in full screen, paused and
+    // playing on; the choice reaches the native window and is stored.
+    void pictureStaysThroughAlwaysOnTop_data() {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("window, paused") << false << false;
+        QTest::newRow("window, playing") << false << true;
+        QTest::newRow("full screen, playing") << true << true;
+    }
+    void pictureStaysThroughAlwaysOnTop() {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, playing);
+        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoOnTop, false).Save());
+        MediaPlayer player(nullptr, Quiet());
+        Load(player, clip_);
+        QTRY_VERIFY_WITH_TIMEOUT(player.HasVideo(), WaitMs);
+        frmVideo window(player);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (fullScreen)
+            QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour), WaitMs);
+        if (playing) {
+            player.SetRate(0.6);
+            player.Play();
+        }
+        for (bool onTop : {true, false}) {
+            ChooseAlwaysOnTop(window);
+            QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+            QCOMPARE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+            QCOMPARE(SettingsSchema::Read(SettingsSchema::VideoOnTop), onTop);
+            QCOMPARE(window.isFullScreen(), fullScreen);
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (!playing) {
+                QTRY_VERIFY2_WITH_TIMEOUT(Near(Middle(), Seconds[0].colour),
+                                          qPrintable(Middle().name()), WaitMs);
+                continue;
+            }
+            // Playing, the picture must move on to the next second's colour.
+            const int next = static_cast<int>(player.CurrentPosition()) + 1;
+            QVERIFY(next < Seconds.size());
+            QTRY_VERIFY2_WITH_TIMEOUT(Near(Middle(), Seconds[next].colour),
+                                      qPrintable(Middle().name()), WaitMs);
+        }
     }
 
     // A file of sound only has no picture: the window says so and draws nothing.
