@@ -23,6 +23,8 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder,
     connect(&store_, &StateStore::Ready, &model_, &DictationModel::StateChanged);
     connect(&store_, &StateStore::Written, &model_, &DictationModel::StateChanged);
     moves_.setMaxThreadCount(1);
+    const DictationSettings::Sort sort = DictationSettings::ListSort();
+    filter_.sort(sort.column, sort.order);
     recorders_.Rescan();
     folders_.SetFolders(DictationSettings::Folders());
 }
@@ -69,6 +71,28 @@ QString DictationList::RemoveFolder(const QString& folder) {
     if (!DictationSettings::SaveFolders(folders))
         return tr("The folders cannot be stored: the settings file cannot be written.");
     folders_.SetFolders(folders);
+    return {};
+}
+
+QString DictationList::DoneFolder() const {
+    return DictationSettings::DoneFolder();
+}
+
+QString DictationList::SetDoneFolder(const QString& folder) {
+    if (!folder.isEmpty() && !QDir::isAbsolutePath(folder))
+        return tr("%1 is no folder.").arg(folder);
+    if (!DictationSettings::SaveDoneFolder(folder.isEmpty() ? folder : QDir::cleanPath(folder)))
+        return tr("The Done folder cannot be stored: the settings file cannot be written.");
+    return {};
+}
+
+QString DictationList::SetSort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= DictationModel::ColumnCount ||
+        (column == filter_.sortColumn() && order == filter_.sortOrder()))
+        return {};
+    filter_.sort(column, order);
+    if (!DictationSettings::SaveListSort({column, order}))
+        return tr("The order of the list cannot be kept: the settings file cannot be written.");
     return {};
 }
 
@@ -127,7 +151,7 @@ QString DictationList::MarkDone(const QString& path) {
         return {};
     if (const std::optional<FileTransfer::Result> renamed =
             FileTransfer::RenameInto(path, doneFolder))
-        return Moved(*entry, mark, MoveWave(*entry, doneFolder, *renamed));
+        return Follow(*entry, mark, MoveWave(*entry, doneFolder, *renamed));
     model_.SetWork(path, DictationModel::Work::MovingToDone);
     OnWorker<Move>(
         [entry = *entry, doneFolder] {
@@ -135,7 +159,7 @@ QString DictationList::MarkDone(const QString& path) {
         },
         [this, entry = *entry, mark](const Move& move) {
             model_.SetWork(entry.path, DictationModel::Work::None);
-            if (const QString error = Moved(entry, mark, move); !error.isEmpty())
+            if (const QString error = Follow(entry, mark, move); !error.isEmpty())
                 Q_EMIT MoveFailed(error, entry.path);
         });
     return {};
@@ -145,25 +169,37 @@ DictationList::Move DictationList::MoveWave(const DictationEntry& entry, const Q
                                             const FileTransfer::Result& moved) {
     if (!moved.error.isEmpty())
         return {moved,
+                {},
                 tr("%1 is marked done but stays where it is: %2.").arg(entry.Name(), moved.error)};
     const QString wave = VVTools::WaveNameFor(entry.path);
-    if (VVTools::HasVoxEnding(entry.path) && QFileInfo::exists(wave))
-        if (const FileTransfer::Result waveMoved = FileTransfer::MoveInto(wave, doneFolder);
-            !waveMoved.error.isEmpty())
-            return {moved, tr("%1 has moved, but its WAVE file stays: %2.")
-                               .arg(entry.Name(), waveMoved.error)};
-    return {moved, {}};
+    if (!VVTools::HasVoxEnding(entry.path) || !QFileInfo::exists(wave))
+        return {moved, {}, {}};
+    const FileTransfer::Result waveMoved = FileTransfer::MoveInto(wave, doneFolder);
+    if (!waveMoved.error.isEmpty())
+        return {
+            moved,
+            {},
+            tr("%1 has moved, but its WAVE file stays: %2.").arg(entry.Name(), waveMoved.error)};
+    return {moved, waveMoved, {}};
 }
 
-QString DictationList::Moved(const DictationEntry& entry, const DictationMark& mark,
-                             const Move& move) {
+QString DictationList::Follow(const DictationEntry& entry, const DictationMark& mark,
+                              const Move& move) {
     if (!move.dictation.error.isEmpty())
         return move.error;
     store_.KeepMark(*entry.key, {});
     if (const std::optional<FileKey> movedKey = FileKey::Of(move.dictation.path))
         store_.KeepMark(*movedKey, mark);
+    // A VOX file's position is kept for the WAVE file that plays; it follows that one.
+    if (const std::optional<double> position = model_.PositionOf(entry.path))
+        if (const std::optional<FileKey> playedKey =
+                FileKey::Of(move.wave.path.isEmpty() ? move.dictation.path : move.wave.path))
+            store_.KeepPosition(*playedKey, *position);
     store_.Flush();
     folders_.Rescan(entry.folder);
+    Q_EMIT Moved(entry.path, move.dictation.path);
+    if (!move.wave.path.isEmpty())
+        Q_EMIT Moved(VVTools::WaveNameFor(entry.path), move.wave.path);
     return move.error;
 }
 
@@ -209,8 +245,8 @@ QString DictationList::Import(const QString& path) {
 }
 
 std::optional<QString> DictationList::NextDictation() {
-    // Whatever the window shows, in its order; sorted on demand, so that listing pays for one
-    // sorted view only.
+    // Whatever the status the window shows, in the list's order; sorted on demand, so that
+    // listing pays for one sorted view only.
     DictationFilter order;
     order.setSourceModel(&model_);
     order.sort(filter_.sortColumn(), filter_.sortOrder());

@@ -47,6 +47,18 @@ public:
     QString AddFolder(const QString& folder);
     QString RemoveFolder(const QString& folder);
 
+    // Where Mark Done moves dictations (the Dictation Done Folder setting); empty for none.
+    QString DoneFolder() const;
+    // Stores an absolute folder, or empty for none (done dictations stay where they are); an
+    // error when the folder is relative or the settings file cannot be written (nothing changes
+    // then). The next Mark Done uses it.
+    QString SetDoneFolder(const QString& folder);
+
+    // Sorts the list (Filter(), and so NextDictation) by a DictationModel::Column and stores the
+    // choice for the next start; an error when it cannot be stored (the list is sorted all the
+    // same). A column that is none (-1, an unsorted header) changes nothing.
+    QString SetSort(int column, Qt::SortOrder order);
+
     // The player has loaded this name (as opened; a VOX file's name or its WAVE file's); empty
     // for none. Its row is marked and counts as started.
     void SetLoaded(const QString& name);
@@ -69,8 +81,8 @@ public:
     // Returns at once; an error when the import cannot start.
     QString Import(const QString& path);
 
-    // The first dictation not done in the window's sort order, other than the loaded one; not
-    // on a recorder, and readable. Nothing when there is none.
+    // The first dictation not done in the list's sort order (SetSort; the window shows the same),
+    // other than the loaded one; not on a recorder, and readable. Nothing when there is none.
     std::optional<QString> NextDictation();
 
 Q_SIGNALS:
@@ -81,11 +93,17 @@ Q_SIGNALS:
     void MoveFailed(const QString& text, const QString& path);
     // An import on a worker did not happen: text for the typist.
     void ImportFailed(const QString& text, const QString& path);
+    // A file of the list has moved to the Done folder: a dictation (the loaded one or any), or
+    // the WAVE file converted from a VOX dictation. Paths as listed and as moved to; sent once
+    // the mark (and a kept position) follows the file there.
+    void Moved(const QString& oldPath, const QString& newPath);
 
 private:
     // How a dictation's move went, with its VOX file's WAVE file.
     struct Move {
         FileTransfer::Result dictation;
+        // The WAVE file's, for a VOX file with one beside it; its path stays empty otherwise.
+        FileTransfer::Result wave;
         // For the typist; empty when both moved.
         QString error;
     };
@@ -93,8 +111,9 @@ private:
     // the disks; any thread.
     static Move MoveWave(const DictationEntry& entry, const QString& doneFolder,
                          const FileTransfer::Result& moved);
-    // The mark follows a moved dictation to its new path. Returns the move's error.
-    QString Moved(const DictationEntry& entry, const DictationMark& mark, const Move& move);
+    // The mark and the kept position follow a moved dictation to its new path, and Moved is sent
+    // for it (and for its WAVE file). Returns the move's error.
+    QString Follow(const DictationEntry& entry, const DictationMark& mark, const Move& move);
     void Listed(const QList<DictationEntry>& entries);
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
     // The listed dictation's kept mark, changed by change; nothing for a path not listed.

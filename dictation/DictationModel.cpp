@@ -118,6 +118,11 @@ int DictationModel::PercentOf(const QString& path) const {
     return row < 0 ? -1 : PercentOf(rows_[row]);
 }
 
+std::optional<double> DictationModel::PositionOf(const QString& path) const {
+    const int row = RowOf(path);
+    return row < 0 ? std::nullopt : PositionOf(rows_[row]);
+}
+
 DictationMark DictationModel::MarkOf(const QString& path) const {
     const int row = RowOf(path);
     return row < 0 ? DictationMark() : MarkOf(rows_[row]);
@@ -175,8 +180,11 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
         case Length:
             return LengthText(row.length);
         case Progress: {
-            const int percent = PercentOf(row);
-            return percent < 0 ? QString() : QStringLiteral("%1 %").arg(percent);
+            // Without a length, at least where the typist got to.
+            if (const int percent = PercentOf(row); percent >= 0)
+                return QStringLiteral("%1 %").arg(percent);
+            const std::optional<double> position = PositionOf(row);
+            return position ? ClockText::Of(*position) : QString();
         }
         case Priority:
             return mark.urgent ? tr("urgent") : tr("normal");
@@ -202,7 +210,12 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::ToolTipRole:
-        return index.column() == Name ? row.entry.path : QVariant();
+        if (index.column() == Name)
+            return row.entry.path;
+        if (const std::optional<double> position = PositionOf(row);
+            index.column() == Progress && position)
+            return tr("Stopped at %1").arg(ClockText::Of(*position));
+        return {};
     case Qt::FontRole:
         if (IsLoaded(row)) {
             QFont font;
@@ -226,7 +239,12 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DictationModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // A first click on a column sorts it A to Z, shortest, least done, urgent and oldest first.
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case Name:
@@ -265,10 +283,16 @@ DictationMark DictationModel::MarkOf(const Row& row) const {
 std::optional<double> DictationModel::PositionOf(const Row& row) const {
     if (!row.entry.key)
         return std::nullopt;
-    const auto found = positions_.constFind(row.entry.key->path);
-    if (found == positions_.constEnd() || !(found->first == *row.entry.key))
-        return std::nullopt;
-    return found->second;
+    const FileKey& key = *row.entry.key;
+    if (const auto found = positions_.constFind(key.path);
+        found != positions_.constEnd() && found->first == key)
+        return found->second;
+    // A WAVE file older than this VOX recording was converted from another one of its name.
+    if (VVTools::HasVoxEnding(key.path))
+        if (const auto found = positions_.constFind(VVTools::WaveNameFor(key.path));
+            found != positions_.constEnd() && found->first.modifiedMs >= key.modifiedMs)
+            return found->second;
+    return std::nullopt;
 }
 
 bool DictationModel::IsLoaded(const Row& row) const {

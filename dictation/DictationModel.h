@@ -54,6 +54,9 @@ public:
     std::optional<double> LengthOf(const QString& path) const;
     State StateOf(const QString& path) const;
     int PercentOf(const QString& path) const;
+    // Where playback of the listed dictation stood when last kept (a VOX file's: its WAVE
+    // file's, when converted since the VOX file last changed); nothing when none is kept.
+    std::optional<double> PositionOf(const QString& path) const;
     DictationMark MarkOf(const QString& path) const;
     // The listed path of the loaded file; empty when it is not listed.
     QString LoadedPath() const;

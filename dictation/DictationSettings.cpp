@@ -1,10 +1,33 @@
 #include "DictationSettings.h"
 
+#include "DictationModel.h"
 #include "SettingsAccess.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace DictationSettings {
+
+namespace {
+
+// By DictationModel::Column, as the Dictation List Sort setting names the columns.
+const QStringList& ColumnNames() {
+    static const QStringList names{QStringLiteral("name"),     QStringLiteral("length"),
+                                   QStringLiteral("progress"), QStringLiteral("priority"),
+                                   QStringLiteral("received"), QStringLiteral("status"),
+                                   QStringLiteral("folder"),   QStringLiteral("note")};
+    return names;
+}
+
+const QStringList& OrderNames() {
+    static const QStringList names{QStringLiteral("ascending"), QStringLiteral("descending")};
+    return names;
+}
+
+constexpr int MinColumnWidth = 8;
+constexpr int MaxColumnWidth = 4000;
+
+} // namespace
 
 QStringList SplitLines(const QString& text) {
     QStringList items;
@@ -37,6 +60,59 @@ QStringList RecorderFolderNames() {
 
 QString DoneFolder() {
     return SettingsSchema::Read(SettingsSchema::DictationDoneFolder);
+}
+
+bool SaveDoneFolder(const QString& folder) {
+    return SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, folder).Save();
+}
+
+Sort ListSort() {
+    static_assert(DictationModel::ColumnCount == 8, "every column has its name in ColumnNames");
+    return {int(ColumnNames().indexOf(
+                SettingsSchema::Read(SettingsSchema::DictationListSort, ColumnNames()))),
+            SettingsSchema::Read(SettingsSchema::DictationListSortOrder, OrderNames()) ==
+                    OrderNames().at(1)
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder};
+}
+
+bool SaveListSort(Sort sort) {
+    return SettingsSchema::Batch()
+        .Set(SettingsSchema::DictationListSort, ColumnNames().at(sort.column))
+        .Set(SettingsSchema::DictationListSortOrder,
+             OrderNames().at(sort.order == Qt::DescendingOrder ? 1 : 0))
+        .Save();
+}
+
+QByteArray WindowGeometry() {
+    return QByteArray::fromBase64(
+        SettingsSchema::Read(SettingsSchema::DictationListGeometry).toLatin1());
+}
+
+QList<int> ColumnWidths() {
+    const QStringList texts =
+        SettingsSchema::Read(SettingsSchema::DictationListColumns).split(QLatin1Char(','));
+    if (texts.size() != DictationModel::ColumnCount)
+        return {};
+    QList<int> widths;
+    for (const QString& text : texts) {
+        bool number = false;
+        const int width = text.trimmed().toInt(&number);
+        if (!number || width < MinColumnWidth || width > MaxColumnWidth)
+            return {};
+        widths.append(width);
+    }
+    return widths;
+}
+
+bool SaveWindow(const QByteArray& geometry, const QList<int>& columnWidths) {
+    QStringList widths;
+    for (const int width : columnWidths)
+        widths.append(QString::number(std::clamp(width, MinColumnWidth, MaxColumnWidth)));
+    return SettingsSchema::Batch()
+        .Set(SettingsSchema::DictationListGeometry, QString::fromLatin1(geometry.toBase64()))
+        .Set(SettingsSchema::DictationListColumns, widths.join(QLatin1Char(',')))
+        .Save();
 }
 
 } // namespace DictationSettings

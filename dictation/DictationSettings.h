@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 // The dictation list's settings (SettingsSchema: Dictation Folders, Recorder Folders, Dictation
-// Done Folder) as the list uses them. Lists are kept one item a line. GUI thread, or any thread
-// with a settings store of its own.
+// Done Folder, and the list window's) as the list uses them. Lists are kept one item a line. GUI
+// thread, or any thread with a settings store of its own.
 namespace DictationSettings {
 
 // The folders watched for dictations: absolute paths, each once, in the typist's order; blank
@@ -18,6 +21,27 @@ bool SaveFolders(const QStringList& folders);
 QStringList RecorderFolderNames();
 // Where dictations marked done move to; empty: they stay where they are.
 QString DoneFolder();
+// Stores an absolute folder, or empty for none; false when the settings file cannot be written.
+bool SaveDoneFolder(const QString& folder);
+
+// The typist's sort of the list: a DictationModel::Column and its direction; urgent first, then
+// the oldest (the priority column, ascending) until the typist chooses another.
+struct Sort {
+    int column;
+    Qt::SortOrder order;
+};
+Sort ListSort();
+// sort.column must be a DictationModel::Column. False when the settings file cannot be written.
+bool SaveListSort(Sort sort);
+
+// The list window's kept place and size (QWidget::saveGeometry); empty when none is kept.
+QByteArray WindowGeometry();
+// The kept width of each column in column order; empty when none is kept or the text kept is
+// not one width (whole pixels, 8 to 4000) per column.
+QList<int> ColumnWidths();
+// Stores the window's place and size and its columns' widths in one write; false when the
+// settings file cannot be written.
+bool SaveWindow(const QByteArray& geometry, const QList<int>& columnWidths);
 
 // A list kept one item a line: its items, without blanks around them, empty ones left out.
 QStringList SplitLines(const QString& text);

@@ -11,11 +11,13 @@ class QPushButton;
 class QTableView;
 
 // The dictation list's window: a window of its own beside the main window, not modal. The table
-// of dictations (sortable by any column, filtered by status), the watched folders with Add and
-// Remove, and for the chosen dictation Mark Done, its priority, its note, and Import for one on a
-// recorder. Double-click or Enter on a row asks for the file to be opened (OpenRequested); the
-// program opens it through its opening routines. Its place and size are kept between runs. Shows
-// the list's problems; GUI thread.
+// of dictations (sorted as the list is, by any column the typist clicks; filtered by status),
+// the watched folders with Add and Remove, the Done folder with a chooser and None, and for the
+// chosen dictation Mark Done, its priority, its note, and Import for one on a recorder. An empty
+// table says what to do in its place. Double-click or Enter on a row asks for the file to be
+// opened (OpenRequested); the program opens it through its opening routines. Its place and size
+// and its columns' widths are kept between runs (written as it hides). Shows the list's
+// problems; GUI thread.
 class frmDictationList : public QWidget {
     Q_OBJECT
 
@@ -33,7 +35,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void BuildTable();
     void ShowFolders();
+    void ShowDoneFolder();
+    void ChooseDoneFolder();
+    void SetDoneFolder(const QString& folder);
+    void ShowEmptyText();
     void ChosenChanged();
     void AddFolder();
     void RemoveFolder();
@@ -48,6 +55,10 @@ private:
     QListWidget* lstFolders_;
     QPushButton* cmdAddFolder_;
     QPushButton* cmdRemoveFolder_;
+    QLineEdit* txtDoneFolder_;
+    QPushButton* cmdDoneFolder_;
+    QPushButton* cmdNoDoneFolder_;
+    QLabel* lblEmpty_;
     QPushButton* cmdMarkDone_;
     QComboBox* cmbPriority_;
     QLineEdit* txtNote_;

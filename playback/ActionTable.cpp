@@ -64,6 +64,8 @@ const std::vector<Entry>& Entries() {
         {ActionTable::ShowList, QT_TRANSLATE_NOOP("ActionTable", "Dictation List"), false, true},
         {ActionTable::MarkDone, QT_TRANSLATE_NOOP("ActionTable", "Mark Dictation Done"), false,
          true},
+        {ActionTable::MarkDoneNext, QT_TRANSLATE_NOOP("ActionTable", "Mark Done and Next"), false,
+         true},
         {ActionTable::NextDictation, QT_TRANSLATE_NOOP("ActionTable", "Next Dictation"), false,
          true},
     };

@@ -46,6 +46,7 @@ public:
     // The dictation list's actions, run through Context::capability too.
     static inline const QString ShowList = QStringLiteral("show-list");
     static inline const QString MarkDone = QStringLiteral("mark-done");
+    static inline const QString MarkDoneNext = QStringLiteral("mark-done-next");
     static inline const QString NextDictation = QStringLiteral("next-dictation");
 
     // What the actions work on. The amounts are read when an action runs, so a change made in

@@ -10,8 +10,12 @@
 #include "VVTools.h"
 #include "frmDictationList.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -49,6 +53,13 @@ private:
     static bool Save(const SettingsSchema::TextKey& key, const QString& value) {
         return SettingsSchema::Batch().Set(key, value).Save();
     }
+    // DictationList::Moved's paths, each (old, new).
+    static QList<QStringList> Moves(const QSignalSpy& spy) {
+        QList<QStringList> moves;
+        for (const QList<QVariant>& signal : spy)
+            moves.append({signal.at(0).toString(), signal.at(1).toString()});
+        return moves;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -69,8 +80,9 @@ private Q_SLOTS:
 
     // Mark Done sets the status and moves the file (a VOX file with its WAVE file) into the Done
     // folder, on the same file system at once, to another on a worker (the row moving meanwhile,
-    // not to be marked again), never over a file of the same name. A Done folder too full for
-    // the copy: the file stays whole where it was, and the typist is told.
+    // not to be marked again), never over a file of the same name; each file moved is announced
+    // with its new path, and the kept position follows the file that plays. A Done folder too
+    // full for the copy: the file stays whole where it was, and the typist is told.
     void markDone_data() {
         QTest::addColumn<bool>("otherFileSystem");
         QTest::addColumn<bool>("nameTaken");
@@ -111,7 +123,12 @@ private Q_SLOTS:
         const std::unique_ptr<DictationList> list = List(*store);
         QCOMPARE(list->Model().rowCount(), 1);
         const FileKey key = *FileKey::Of(path);
+        const QString played = vox ? inbox_ + "/memo.wav" : path;
+        store->KeepPosition(*FileKey::Of(played), 0.75);
+        store->Flush();
+        QTRY_COMPARE(list->Model().PositionOf(path), std::optional(0.75));
         QSignalSpy failed(list.get(), &DictationList::MoveFailed);
+        QSignalSpy moves(list.get(), &DictationList::Moved);
         // The player has it loaded: it stays the loaded row while it is copied.
         list->SetLoaded(path);
         const QString error = list->MarkDone(path);
@@ -125,6 +142,7 @@ private Q_SLOTS:
             QTRY_COMPARE(list->Model().WorkOf(path), DictationModel::Work::None);
         }
         if (full) {
+            QCOMPARE(moves.size(), 0);
             QCOMPARE(failed.size(), 1);
             QVERIFY(failed.at(0).at(0).toString().contains(done));
             QCOMPARE(failed.at(0).at(1).toString(), path);
@@ -138,6 +156,7 @@ private Q_SLOTS:
         }
         QCOMPARE(failed.size(), 0);
         if (nameTaken) {
+            QCOMPARE(moves.size(), 0);
             QVERIFY(error.contains(done));
             QVERIFY(QFile::exists(path));
             QCOMPARE(QFile(done + '/' + name).size(), qint64(17));
@@ -155,6 +174,12 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(done + "/memo.wav"));
         QVERIFY(QDir(done).entryList(QDir::Hidden | QDir::Files).size() == (vox ? 2 : 1));
         QVERIFY(store->State().MarkOf(*FileKey::Of(moved.fileName())).done);
+        QList<QStringList> expected{{path, done + '/' + name}};
+        if (vox)
+            expected.append({played, done + "/memo.wav"});
+        QCOMPARE(Moves(moves), expected);
+        QCOMPARE(store->State().PositionOf(*FileKey::Of(done + '/' + QFileInfo(played).fileName())),
+                 std::optional(0.75));
         QTRY_COMPARE(list->Model().rowCount(), 0);
         QCOMPARE(list->LoadedPath(), QString());
     }
@@ -421,6 +446,262 @@ private Q_SLOTS:
         frmDictationList again(*list);
         QCOMPARE(again.geometry().size(), kept.size());
     }
+    // The window shows the list's own order (urgent first, then the oldest) and showing it
+    // changes nothing: next-dictation still gives the urgent one, then the oldest.
+    void orderUnchangedByShowing() {
+        QVERIFY(WriteOld(inbox_ + "/a-newest.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/b-oldest.wav", Wave(1), 400));
+        QVERIFY(WriteOld(inbox_ + "/c-urgent.wav", Wave(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/d-old.wav", Wave(1), 300));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        list->SetUrgent(inbox_ + "/c-urgent.wav", true);
+        const QStringList order{inbox_ + "/c-urgent.wav", inbox_ + "/b-oldest.wav",
+                                inbox_ + "/d-old.wav", inbox_ + "/a-newest.wav"};
+        QCOMPARE(list->Filter().Paths(), order);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(list->Filter().Paths(), order);
+        auto* table = form.findChild<QTableView*>(QStringLiteral("tblDictations"));
+        QCOMPARE(table->model()->index(0, 0).data(DictationModel::PathRole).toString(), order[0]);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(DictationModel::Priority));
+        QCOMPARE(list->NextDictation(), order[0]);
+        list->SetLoaded(order[0]);
+        QCOMPARE(list->NextDictation(), order[1]);
+    }
+
+    // The sort the typist clicks and the columns' widths are there again in a new window after
+    // a restart, and next-dictation follows that sort before any window is shown.
+    void sortAndWidthsKept() {
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(1), 200));
+        {
+            const std::unique_ptr<StateStore> store = Store();
+            const std::unique_ptr<DictationList> list = List(*store);
+            frmDictationList form(*list);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QHeaderView* header =
+                form.findChild<QTableView*>(QStringLiteral("tblDictations"))->horizontalHeader();
+            const QPoint name(header->sectionViewportPosition(DictationModel::Name) + 10,
+                              header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+            QCOMPARE(list->Filter().Paths(),
+                     (QStringList{inbox_ + "/a.wav", inbox_ + "/b.wav", inbox_ + "/c.wav"}));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+            header->resizeSection(DictationModel::Length, 123);
+            form.close();
+        }
+        const QStringList byNameDescending{inbox_ + "/c.wav", inbox_ + "/b.wav", inbox_ + "/a.wav"};
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        QCOMPARE(list->Filter().Paths(), byNameDescending);
+        QCOMPARE(list->NextDictation(), byNameDescending[0]);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* table = form.findChild<QTableView*>(QStringLiteral("tblDictations"));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(DictationModel::Name));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(table->columnWidth(DictationModel::Length), 123);
+        QCOMPARE(list->Filter().Paths(), byNameDescending);
+    }
+
+    // Settings typed by hand: a sort or widths that are not valid count as none.
+    void sortAndWidthsRead_data() {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("widths");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QList<int>>("widthsRead");
+        const QList<int> eight{200, 60, 70, 60, 110, 90, 120, 80};
+        QTest::newRow("kept") << "received"
+                              << "descending"
+                              << "200,60,70,60,110,90,120,80" << 4 << true << eight;
+        QTest::newRow("blanks") << " note "
+                                << " ascending"
+                                << "200, 60,70,60,110,90,120, 80" << 7 << false << eight;
+        QTest::newRow("none") << ""
+                              << ""
+                              << "" << 3 << false << QList<int>();
+        QTest::newRow("garbage") << "Name"
+                                 << "down"
+                                 << "200,60,70" << 3 << false << QList<int>();
+        QTest::newRow("too narrow") << "-1"
+                                    << "1"
+                                    << "200,60,70,60,110,90,120,2" << 3 << false << QList<int>();
+        QTest::newRow("not numbers") << "9"
+                                     << "descending"
+                                     << "a,b,c,d,e,f,g,h" << 3 << true << QList<int>();
+    }
+    void sortAndWidthsRead() {
+        QFETCH(QString, sort);
+        QFETCH(QString, order);
+        QFETCH(QString, widths);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QList<int>, widthsRead);
+        QVERIFY(SettingsSchema::Batch()
+                    .Set(SettingsSchema::DictationListSort, sort)
+                    .Set(SettingsSchema::DictationListSortOrder, order)
+                    .Set(SettingsSchema::DictationListColumns, widths)
+                    .Save());
+        QCOMPARE(DictationSettings::ListSort().column, column);
+        QCOMPARE(DictationSettings::ListSort().order,
+                 descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(DictationSettings::ColumnWidths(), widthsRead);
+        QVERIFY(Save(SettingsSchema::DictationListColumns, QString()));
+        QVERIFY(SettingsSchema::Batch()
+                    .Set(SettingsSchema::DictationListSort, QString())
+                    .Set(SettingsSchema::DictationListSortOrder, QString())
+                    .Save());
+    }
+
+    // The name gets the room (a long name is whole at first), rows are as high as their text,
+    // and Progress shows the kept position: as a percent of the length, a VOX file's from its
+    // WAVE file (not from a WAVE file older than it, another recording's), and as a time where
+    // the length is not known.
+    void columnsShowTheirTexts() {
+        const QString name = "30-Okafor-2026-12-17-discharge-summary.wav";
+        QVERIFY(WriteOld(inbox_ + '/' + name, Wave(10)));
+        QVERIFY(WriteOld(inbox_ + "/memo.vox", QByteArray(8000, '\x21'), 500));
+        QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2), 100));
+        QVERIFY(WriteOld(inbox_ + "/stale.vox", QByteArray(8000, '\x21'), 100));
+        QVERIFY(WriteOld(inbox_ + "/stale.wav", Wave(2), 500));
+        QVERIFY(WriteOld(inbox_ + "/phone.m4a", "no length to read"));
+        const std::unique_ptr<StateStore> store = Store();
+        QTRY_VERIFY(store->IsReady());
+        store->KeepPosition(*FileKey::Of(inbox_ + '/' + name), 2.5);
+        for (const char* played : {"/memo.wav", "/stale.wav"})
+            store->KeepPosition(*FileKey::Of(inbox_ + played), 1);
+        store->KeepPosition(*FileKey::Of(inbox_ + "/phone.m4a"), 65);
+        const std::unique_ptr<DictationList> list = List(*store);
+        DictationModel& model = list->Model();
+        const auto progress = [&model](const QString& path) {
+            const QModelIndexList found =
+                model.match(model.index(0, DictationModel::Progress), DictationModel::PathRole,
+                            path, 1, Qt::MatchExactly);
+            return found.isEmpty() ? QString("not listed") : found.front().data().toString();
+        };
+        QTRY_COMPARE(progress(inbox_ + '/' + name), "25 %");
+        QTRY_COMPARE(progress(inbox_ + "/memo.vox"), "50 %");
+        QTRY_VERIFY(model.LengthOf(inbox_ + "/stale.vox").has_value());
+        QCOMPARE(progress(inbox_ + "/stale.vox"), "0 %");
+        QCOMPARE(model.StateOf(inbox_ + "/stale.vox"), DictationModel::State::New);
+        QCOMPARE(progress(inbox_ + "/phone.m4a"), ClockText::Of(65));
+
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* table = form.findChild<QTableView*>(QStringLiteral("tblDictations"));
+        QVERIFY(table->fontMetrics().horizontalAdvance(name) < table->columnWidth(0));
+        for (int column = 1; column < DictationModel::Note; ++column)
+            QVERIFY(table->columnWidth(0) > table->columnWidth(column));
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            QCOMPARE(table->rowHeight(row),
+                     static_cast<QAbstractItemView*>(table)->sizeHintForRow(row));
+    }
+
+    // An empty list says what to do: add a folder while there is none; with folders, that
+    // nothing is waiting; with another status shown, how to see every one.
+    void emptyListSaysWhatToDo() {
+        QVERIFY(Save(SettingsSchema::DictationFolders, QString()));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1)));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* empty = form.findChild<QLabel*>(QStringLiteral("lblEmpty"));
+        QVERIFY(empty->isVisible());
+        QVERIFY(empty->text().contains("Add Folder..."));
+        QCOMPARE(list->AddFolder(inbox_), QString());
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(list->MarkDone(inbox_ + "/a.wav"), QString());
+        QTRY_VERIFY(empty->isVisible());
+        QVERIFY(empty->text().contains("waiting"));
+        form.findChild<QComboBox*>(QStringLiteral("cmbShow"))->setCurrentIndex(2);
+        QVERIFY(empty->text().contains("All"));
+        form.findChild<QComboBox*>(QStringLiteral("cmbShow"))->setCurrentIndex(1);
+        QVERIFY(!empty->isVisible());
+    }
+
+    // The Done folder chosen in the window is stored and used by Mark Done; the loaded file
+    // announced at its new place, the next waiting one next; None leaves done files in place.
+    void doneFolderFromTheWindow() {
+        const QString done = QFileInfo(inbox_).absolutePath() + "/done";
+        QVERIFY(QDir().mkpath(done));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(1), 100));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* shown = form.findChild<QLineEdit*>(QStringLiteral("txtDoneFolder"));
+        QCOMPARE(shown->text(), QString());
+        form.findChild<QPushButton*>(QStringLiteral("cmdDoneFolder"))->click();
+        auto* chooser = form.findChild<QFileDialog*>(QStringLiteral("dlgDoneFolder"));
+        QVERIFY(chooser && chooser->isVisible());
+        chooser->selectFile(done);
+        static_cast<QDialog*>(chooser)->accept();
+        QCOMPARE(SettingsSchema::Read(SettingsSchema::DictationDoneFolder), done);
+        QCOMPARE(shown->text(), done);
+
+        QSignalSpy moves(list.get(), &DictationList::Moved);
+        list->SetLoaded(inbox_ + "/a.wav");
+        QCOMPARE(list->MarkDone(list->LoadedPath()), QString());
+        QCOMPARE(Moves(moves), (QList<QStringList>{{inbox_ + "/a.wav", done + "/a.wav"}}));
+        QVERIFY(QFile::exists(done + "/a.wav"));
+        QCOMPARE(list->NextDictation(), inbox_ + "/b.wav");
+
+        auto* none = form.findChild<QPushButton*>(QStringLiteral("cmdNoDoneFolder"));
+        none->click();
+        QCOMPARE(DictationSettings::DoneFolder(), QString());
+        QCOMPARE(shown->text(), QString());
+        QVERIFY(!none->isEnabled());
+        QCOMPARE(list->MarkDone(inbox_ + "/b.wav"), QString());
+        QVERIFY(QFile::exists(inbox_ + "/b.wav"));
+        QCOMPARE(moves.size(), 1);
+        QVERIFY(!list->SetDoneFolder("relative/done").isEmpty());
+        QCOMPARE(DictationSettings::DoneFolder(), QString());
+    }
+
+    // The model and the rows shown, under Qt's model tester while files arrive, change, are
+    // marked, move away and go, and while the status shown and the sort change.
+    void modelsHoldTogether() {
+        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(800, '\x21'), 200));
+        const std::unique_ptr<StateStore> store = Store();
+        const std::unique_ptr<DictationList> list = List(*store);
+        QAbstractItemModelTester modelTester(
+            &list->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester filterTester(
+            &list->Filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        frmDictationList form(*list);
+        form.show();
+        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(2), 100));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 100));
+        QTRY_COMPARE(list->Model().rowCount(), 3);
+        QTRY_VERIFY(list->Model().LengthOf(inbox_ + "/c.wav").has_value());
+        list->SetLoaded(inbox_ + "/c.wav");
+        list->SetUrgent(inbox_ + "/a.wav", true);
+        QCOMPARE(list->SetSort(DictationModel::Length, Qt::DescendingOrder), QString());
+        QCOMPARE(list->MarkDone(inbox_ + "/a.wav"), QString());
+        QCOMPARE(list->Filter().rowCount(), 2);
+        list->Filter().SetShow(DictationFilter::Show::All);
+        QCOMPARE(list->Filter().rowCount(), 3);
+        QVERIFY(QFile::remove(inbox_ + "/c.wav"));
+        QTRY_COMPARE(list->Model().rowCount(), 2);
+        QCOMPARE(list->RemoveFolder(inbox_), QString());
+        QCOMPARE(list->Model().rowCount(), 0);
+        QCOMPARE(list->Filter().rowCount(), 0);
+    }
+
     // Remove Folder removes the folder chosen; with none chosen (the list merely focused), none.
     void removeFolder() {
         const QString other = QFileInfo(inbox_).absolutePath() + "/other";

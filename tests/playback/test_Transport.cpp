@@ -153,7 +153,7 @@ private Q_SLOTS:
                                      "level-voices",    "volume-boost",   "channel-both",
                                      "channel-left",    "channel-right",  "channel-mono",
                                      "skip-pauses",     "show-list",      "mark-done",
-                                     "next-dictation"};
+                                     "mark-done-next",  "next-dictation"};
         for (const QString& id : ActionTable::Ids()) {
             player.commands.clear();
             QCOMPARE(actions.Run(id), id != ActionTable::ShowList);
