@@ -34,6 +34,8 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
                         ShowDictationList();
                     else if (id == ActionTable::MarkDone)
                         MarkDictationDone();
+                    else if (id == ActionTable::MarkDoneNext)
+                        MarkDictationDoneAndNext();
                     else if (id == ActionTable::NextDictation)
                         OpenNextDictation();
                     else
@@ -231,6 +233,7 @@ DictationList& AuralisProgram::Dictations() {
     if (!dictation_) {
         dictation_ = std::make_unique<DictationList>(session_.Store());
         connect(dictation_.get(), &DictationList::MoveFailed, &window_, &frmMain::ShowNotice);
+        connect(dictation_.get(), &DictationList::Moved, this, &AuralisProgram::DictationMoved);
         dictation_->SetLoaded(player_->FileName());
     }
     return *dictation_;
@@ -248,15 +251,34 @@ void AuralisProgram::ShowDictationList() {
 }
 
 void AuralisProgram::MarkDictationDone() {
-    const QString path = listWindow_ && listWindow_->isActiveWindow()
-                             ? listWindow_->ChosenPath()
-                             : Dictations().LoadedPath();
+    MarkDone(listWindow_ && listWindow_->isActiveWindow() ? listWindow_->ChosenPath()
+                                                           : Dictations().LoadedPath());
+}
+
+void AuralisProgram::MarkDictationDoneAndNext() {
+    if (MarkDone(Dictations().LoadedPath()))
+        OpenNextDictation();
+}
+
+bool AuralisProgram::MarkDone(const QString& path) {
     if (path.isEmpty()) {
         window_.ShowHint(tr("The loaded file is not in the dictation list."));
-        return;
+        return false;
     }
-    if (const QString problem = Dictations().MarkDone(path); !problem.isEmpty())
+    if (const QString problem = Dictations().MarkDone(path); !problem.isEmpty()) {
         window_.ShowNotice(problem);
+        return false;
+    }
+    return true;
+}
+
+void AuralisProgram::DictationMoved(const QString& from, const QString& to) {
+    if (player_->FileName() == from) {
+        window_.ShowFileName(to);
+        if (video_)
+            video_->SetFileName(to);
+    }
+    session_.FileMoved(from, to);
 }
 
 void AuralisProgram::OpenNextDictation() {

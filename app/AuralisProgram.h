@@ -99,6 +99,12 @@ private:
     void ShowDictationList();
     // The dictation chosen in the list window while that is in front, else the loaded one.
     void MarkDictationDone();
+    // The loaded dictation marked done, then the next one waiting opened.
+    void MarkDictationDoneAndNext();
+    // Marks a listed dictation done, or tells the typist why not; true when it was.
+    bool MarkDone(const QString& path);
+    // Mark Done moved a file: the window's name and the recent names follow it.
+    void DictationMoved(const QString& from, const QString& to);
     void OpenNextDictation();
 
     // Every window of the program opens inside the screen.

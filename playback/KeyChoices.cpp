@@ -108,6 +108,7 @@ const QList<KeyChoices::Slot>& KeyChoices::Slots() {
         Capability(ActionTable::SkipPauses, SettingsSchema::KeySkipPauses),
         Capability(ActionTable::ShowList, SettingsSchema::KeyShowList),
         Capability(ActionTable::MarkDone, SettingsSchema::KeyMarkDone),
+        Capability(ActionTable::MarkDoneNext, SettingsSchema::KeyMarkDoneNext),
         Capability(ActionTable::NextDictation, SettingsSchema::KeyNextDictation),
     };
     return slots;

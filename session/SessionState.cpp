@@ -183,3 +183,10 @@ void SessionState::AddRecent(const QString& name) {
 void SessionState::RemoveRecent(const QString& name) {
     recent_.removeAll(name);
 }
+
+void SessionState::RenameRecent(const QString& from, const QString& to) {
+    if (!recent_.contains(from) || to.size() > MaxNameLength)
+        return;
+    recent_.removeAll(to);
+    recent_[recent_.indexOf(from)] = to;
+}

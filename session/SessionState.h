@@ -70,6 +70,9 @@ public:
     // MaxNameLength is not kept.
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
+    // The file a recent name names has moved: the name changes in its place in the list (a
+    // name not in the list changes nothing).
+    void RenameRecent(const QString& from, const QString& to);
 
 private:
     struct Kept {

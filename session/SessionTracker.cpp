@@ -66,6 +66,16 @@ void SessionTracker::ForgetRecent(const QString& name) {
     store_.Flush();
 }
 
+void SessionTracker::FileMoved(const QString& from, const QString& to) {
+    const std::optional<FileKey> moved = FileKey::Of(to);
+    const QString name = moved ? moved->path : to;
+    for (std::optional<Opened>* opened : {&opening_, &loaded_})
+        if (*opened && (*opened)->name == from)
+            **opened = Opened{name, moved};
+    store_.RenameRecent(from, name);
+    store_.Flush();
+}
+
 void SessionTracker::SteppedBack(double from, double to) {
     waiting_ = Waiting{to, from};
     KeepPosition();

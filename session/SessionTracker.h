@@ -51,6 +51,9 @@ public:
 
     // Keeps where playback stands and starts writing the state; returns at once.
     void Settle();
+    // A file has moved (the dictation list's Done folder): its recent name follows, and so does
+    // the loaded file's, whose position is kept under the new place from then on.
+    void FileMoved(const QString& from, const QString& to);
 
 Q_SIGNALS:
     // The loaded file was put back where it was left: playback goes on from position.

@@ -16,6 +16,10 @@ void StateChanges::RemoveRecent(const QString& name) {
     Add({Change::Kind::RemoveRecent, {}, 0, name, {}});
 }
 
+void StateChanges::RenameRecent(const QString& from, const QString& to) {
+    Add({Change::Kind::RenameRecent, {}, 0, from, {}, to});
+}
+
 void StateChanges::Append(const StateChanges& later) {
     for (const Change& change : later.changes_)
         Add(change);
@@ -35,6 +39,9 @@ void StateChanges::ApplyTo(SessionState& state) const {
             break;
         case Change::Kind::RemoveRecent:
             state.RemoveRecent(change.name);
+            break;
+        case Change::Kind::RenameRecent:
+            state.RenameRecent(change.name, change.to);
             break;
         }
 }

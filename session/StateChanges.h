@@ -14,6 +14,7 @@ public:
     void KeepMark(const FileKey& key, const DictationMark& mark);
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
+    void RenameRecent(const QString& from, const QString& to);
 
     // Adds later's changes after these.
     void Append(const StateChanges& later);
@@ -22,12 +23,14 @@ public:
 
 private:
     struct Change {
-        enum class Kind { Keep, Mark, AddRecent, RemoveRecent };
+        enum class Kind { Keep, Mark, AddRecent, RemoveRecent, RenameRecent };
         Kind kind;
         FileKey key;
         double position = 0;
         QString name;
         DictationMark mark;
+        // RenameRecent's new name.
+        QString to;
     };
     void Add(const Change& change);
 

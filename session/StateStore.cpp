@@ -69,6 +69,12 @@ void StateStore::RemoveRecent(const QString& name) {
     Change(change);
 }
 
+void StateStore::RenameRecent(const QString& from, const QString& to) {
+    StateChanges change;
+    change.RenameRecent(from, to);
+    Change(change);
+}
+
 void StateStore::Flush() {
     if (pending_.IsEmpty() || thread_.isFinished())
         return;

@@ -38,6 +38,7 @@ public:
     void KeepMark(const FileKey& key, const DictationMark& mark);
     void AddRecent(const QString& name);
     void RemoveRecent(const QString& name);
+    void RenameRecent(const QString& from, const QString& to);
 
     // Starts writing the changes made so far; returns at once. Does nothing once Close() has
     // run: later changes are written when this object ends.

@@ -61,6 +61,10 @@ void TranscriptionSupport::NameOpened(const QString& name) {
     tracker_->NameOpened(name);
 }
 
+void TranscriptionSupport::FileMoved(const QString& from, const QString& to) {
+    tracker_->FileMoved(from, to);
+}
+
 void TranscriptionSupport::OpenFailed() {
     tracker_->OpenFailed();
 }

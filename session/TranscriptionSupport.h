@@ -43,6 +43,8 @@ public:
     // The opening routines' report of a name being opened, and of its failure.
     void NameOpened(const QString& name);
     void OpenFailed();
+    // A file has moved (SessionTracker::FileMoved).
+    void FileMoved(const QString& from, const QString& to);
 
     // The typist's global keys as the settings have them now (KeyChoices' slots).
     const QList<KeyChoices::Choice>& Keys() const { return options_.keys; }

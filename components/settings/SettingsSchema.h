@@ -177,15 +177,22 @@ inline constexpr CheckedKey KeyChannelMono{u"Key Mono", u"", u""};
 inline constexpr CheckedKey KeySkipPauses{u"Key Skip Pauses", u"", u""};
 inline constexpr CheckedKey KeyShowList{u"Key Dictation List", u"", u""};
 inline constexpr CheckedKey KeyMarkDone{u"Key Mark Done", u"", u""};
+inline constexpr CheckedKey KeyMarkDoneNext{u"Key Mark Done and Next", u"", u""};
 inline constexpr CheckedKey KeyNextDictation{u"Key Next Dictation", u"", u""};
 
 // The dictation list: the folders it watches and the names of a recorder's dictation folders,
 // one a line (DictationSettings reads the lists); the folder dictations marked done move to
-// (none: they stay); the list window's place and size (saveGeometry, Base64).
+// (none: they stay); the list window's place and size (saveGeometry, Base64); the column the
+// list is sorted by (one of DictationModel's column names) and in which direction; the columns'
+// widths in pixels, comma-separated in column order (anything else: widths fitting the texts).
 inline constexpr TextKey DictationFolders{u"Dictation Folders", u""};
 inline constexpr TextKey RecorderFolders{u"Recorder Folders", u"DICT\nRECORDER\nVOICE"};
 inline constexpr PathKey DictationDoneFolder{u"Dictation Done Folder"};
 inline constexpr TextKey DictationListGeometry{u"Dictation List Geometry", u""};
+inline constexpr ListedKey DictationListSort{u"Dictation List Sort", u"priority", u"priority"};
+inline constexpr ListedKey DictationListSortOrder{u"Dictation List Sort Order", u"ascending",
+                                                  u"ascending"};
+inline constexpr TextKey DictationListColumns{u"Dictation List Columns", u""};
 
 inline constexpr const Row* AllRows[] = {
     &FastForward,
@@ -247,11 +254,15 @@ inline constexpr const Row* AllRows[] = {
     &KeySkipPauses,
     &KeyShowList,
     &KeyMarkDone,
+    &KeyMarkDoneNext,
     &KeyNextDictation,
     &DictationFolders,
     &RecorderFolders,
     &DictationDoneFolder,
     &DictationListGeometry,
+    &DictationListSort,
+    &DictationListSortOrder,
+    &DictationListColumns,
 };
 
 } // namespace SettingsSchema

@@ -708,6 +708,45 @@ private Q_SLOTS:
         QVERIFY(!program.Window().findChild<QMessageBox*>(QStringLiteral("msgNotice")));
     }
 
+    // Mark Done moves the loaded dictation into the Done folder, the file box and the recent
+    // files following it there; Mark Done and Next does so and opens the next one waiting.
+    void markDoneFollowsTheMove() {
+        QTemporaryDir folder;
+        const QString inbox = folder.filePath(QStringLiteral("inbox"));
+        const QString done = folder.filePath(QStringLiteral("done"));
+        QVERIFY(QDir().mkpath(inbox) && QDir().mkpath(done));
+        for (const char* name : {"a.wav", "b.wav", "c.wav"})
+            QVERIFY(DictationFixture::WriteOld(inbox + '/' + QLatin1String(name), "RIFF",
+                                               300 - 100 * (name[0] - 'a')));
+        Store(QStringLiteral("Dictation Folders"), inbox);
+        Store(QStringLiteral("Dictation Done Folder"), done);
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        const auto recent = [&window] {
+            Q_EMIT window.RecentNamesWanted();
+            QStringList texts;
+            for (QAction* item : window.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
+                texts << item->text();
+            return texts.join(QLatin1Char(' '));
+        };
+        QTRY_VERIFY(program.RunAction(ActionTable::NextDictation) &&
+                    player->fileName == inbox + "/a.wav");
+        Q_EMIT player->DurationChanged(0, 10);
+        QVERIFY(program.RunAction(ActionTable::MarkDone));
+        QTRY_VERIFY(QFileInfo::exists(done + "/a.wav"));
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(),
+                 done + "/a.wav");
+        QVERIFY2(recent().contains(done + "/a.wav"), qPrintable(recent()));
+        QVERIFY(!recent().contains(inbox + "/a.wav"));
+
+        QVERIFY(program.RunAction(ActionTable::NextDictation));
+        QCOMPARE(player->fileName, inbox + "/b.wav");
+        QVERIFY(program.RunAction(ActionTable::MarkDoneNext));
+        QTRY_COMPARE(player->fileName, inbox + "/c.wav");
+        QVERIFY(QFileInfo::exists(done + "/b.wav"));
+    }
+
     void transcriptionSettingsFromTheMenu() {
         AuralisProgram program(new FakeMediaPlayer, QString());
         frmMain& window = program.Window();

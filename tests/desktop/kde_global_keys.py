@@ -40,7 +40,8 @@ IDS = {'play-pause', 'beginning', 'rewind', 'fast-forward', 'end', 'copy-timesta
        'goto-timestamp', 'faster', 'slower', 'goto-time', 'loop-last', 'mark-a', 'mark-b',
        'loop-off', 'next-phrase', 'previous-phrase', 'speech-band', 'noise-reduction',
        'level-voices', 'volume-boost', 'channel-both', 'channel-left', 'channel-right',
-       'channel-mono', 'skip-pauses', 'show-list', 'mark-done', 'next-dictation'}
+       'channel-mono', 'skip-pauses', 'show-list', 'mark-done', 'mark-done-next',
+       'next-dictation'}
 QT_KEY_F10 = 0x01000039
 EVDEV_F10 = 68
 START_SECONDS = 30
