@@ -27,7 +27,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
                               xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
                               nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The window a root window property names; nothing when it names none.
@@ -62,27 +62,27 @@ bool IsShown(xcb_connection_t* connection, xcb_window_t window) {
 FocusReturn FocusReturn::Note() {
     xcb_connection_t* connection = Connection();
     if (connection == nullptr || QGuiApplication::focusWindow() != nullptr)
-        return FocusReturn(std::nullopt);
+        return FocusReturn(XCB_WINDOW_NONE);
     if (HasWindowManager(connection))
-        return FocusReturn(WindowProperty(connection, "_NET_ACTIVE_WINDOW"));
+        return FocusReturn(WindowProperty(connection, "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE));
     const Owned<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
         &std::free);
     // None and PointerRoot are no window to go back to.
-    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-        return FocusReturn(std::nullopt);
+    if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return FocusReturn(XCB_WINDOW_NONE);
     return FocusReturn(focus->focus);
 }
 
 void FocusReturn::GiveBack() const {
     xcb_connection_t* connection = Connection();
-    if (!window_ || connection == nullptr || !IsShown(connection, *window_))
+    if (window_ == XCB_WINDOW_NONE || connection == nullptr || !IsShown(connection, window_))
         return;
     if (HasWindowManager(connection)) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
-        message.window = *window_;
+        message.window = window_;
         message.type = Atom(connection, "_NET_ACTIVE_WINDOW");
         // Source 2: a pager, which the window manager obeys.
         message.data.data32[0] = 2;
@@ -91,7 +91,7 @@ void FocusReturn::GiveBack() const {
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     } else {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, *window_, XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
     }
     xcb_flush(connection);
 }

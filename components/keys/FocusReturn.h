@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 // The window another program had the keyboard focus in when the program took it for a moment (a
 // small dialog that a global key brought up while the typist wrote in their document), given
@@ -19,7 +18,8 @@ public:
     void GiveBack() const;
 
 private:
-    explicit FocusReturn(std::optional<std::uint32_t> window) : window_(window) {}
+    explicit FocusReturn(std::uint32_t window) : window_(window) {}
 
-    std::optional<std::uint32_t> window_;
+    // 0 (X11's None): no window noted.
+    std::uint32_t window_;
 };
