@@ -1,19 +1,19 @@
 #include "StateChanges.h"
 
 void StateChanges::KeepPosition(const FileKey& key, double position) {
-    Add({Change::Kind::Keep, key, position, {}, {}});
+    Add({Change::Kind::Keep, key, position, {}, {}, {}});
 }
 
 void StateChanges::KeepMark(const FileKey& key, const DictationMark& mark) {
-    Add({Change::Kind::Mark, key, 0, {}, mark});
+    Add({Change::Kind::Mark, key, 0, {}, mark, {}});
 }
 
 void StateChanges::AddRecent(const QString& name) {
-    Add({Change::Kind::AddRecent, {}, 0, name, {}});
+    Add({Change::Kind::AddRecent, {}, 0, name, {}, {}});
 }
 
 void StateChanges::RemoveRecent(const QString& name) {
-    Add({Change::Kind::RemoveRecent, {}, 0, name, {}});
+    Add({Change::Kind::RemoveRecent, {}, 0, name, {}, {}});
 }
 
 void StateChanges::RenameRecent(const QString& from, const QString& to) {
