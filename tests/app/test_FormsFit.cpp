@@ -166,7 +166,7 @@ private Q_SLOTS:
     }
 
     // Keys on This Desktop, opened from the menu: its texts fit, and its list shows every text
-    // whole (the commands carry the program's full path).
+    // whole (the commands carry the program's full path), as wide as the screen allows.
     void desktopKeysFits() {
         AuralisProgram program(new FakeMediaPlayer, QString());
         frmMain& main = program.Window();
@@ -193,7 +193,9 @@ private Q_SLOTS:
                     list->header()->sectionSize(column))
                     misfits << QStringLiteral("lstKeys: text cut: ") + text;
             }
-        if (list->header()->length() > list->viewport()->width())
+        // Wider than the screen (a long path at a large font), the list scrolls sideways.
+        if (list->header()->length() > list->viewport()->width() &&
+            dialog->frameGeometry().width() < dialog->screen()->availableGeometry().width())
             misfits << QStringLiteral("lstKeys: wider than its place");
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
     }
