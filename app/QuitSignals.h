@@ -15,10 +15,9 @@ class QuitSignals : public QObject {
 
 public:
     explicit QuitSignals(QObject* parent = nullptr);
+    // Without a pipe (none could be made, or another object has the signals), the signals keep
+    // their default actions.
     ~QuitSignals() override;
-
-    // Whether the signals are caught (the pipe could be made).
-    bool IsActive() const { return notifier_ != nullptr; }
 
 Q_SIGNALS:
     // From the event loop, once, for the first of the signals that arrived.
