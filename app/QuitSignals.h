@@ -15,8 +15,8 @@ class QuitSignals : public QObject {
 
 public:
     explicit QuitSignals(QObject* parent = nullptr);
-    // Without a pipe (none could be made, or another object has the signals), the signals keep
-    // their default actions.
+    // Restores the signals' default actions. (Where no pipe could be made, or another object
+    // has the signals, this one never took them.)
     ~QuitSignals() override;
 
 Q_SIGNALS:
