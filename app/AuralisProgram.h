@@ -2,11 +2,13 @@
 
 #include "ActionTable.h"
 #include "DesktopKeys.h"
+#include "DictationSupport.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
 #include "ScreenFit.h"
-#include "SoundActions.h"
+#include "SoundSupport.h"
 #include "TranscriptionSupport.h"
+#include "VideoSupport.h"
 #include "WinHook.h"
 #include "frmMain.h"
 #include "mod_AuralisAPI.h"
@@ -18,15 +20,12 @@
 
 class MediaPlayerControl;
 class MprisService;
-class DictationList;
-class frmDictationList;
-class frmSound;
-class frmVideo;
 
-// What the program is made of, built once by main(): the window, the player it shows, the action
-// table and every source that runs its actions (the X11 key hook, the pedal, the desktop's keys,
-// the media controls; --command comes in through RunAction). Not a widget. Lives on the GUI
-// thread.
+// What the program is made of, built once by main(): the player, the action table, every source
+// that runs its actions (the X11 key hook, the pedal, the desktop's keys, the menus, the media
+// controls; --command comes in through RunAction), one support object per capability, which
+// registers its actions' handlers, and the window that shows the player. Not a widget. Lives on
+// the GUI thread.
 //
 // Ownership: the members below, built in their order and taken down in the reverse one; none of
 // them is a QObject child of another. The window comes last, so it goes first, taking with it the
@@ -76,7 +75,12 @@ public:
     QString Finish();
 
 private:
+    // The construction's phases, in this order.
+    void RegisterTransport();
+    void ConnectCommandSources();
+    void ConnectCapabilities();
     void ConnectWindow();
+
     void ReportOpenFailure(const QString& reason);
     void OpenRecent(const QString& name);
     void WinHook_KeyDown(qint32& KeyCode, bool& Consumed);
@@ -85,27 +89,11 @@ private:
     // on their own slots by their codes, every other key as a combination with its action in
     // chosenKeys_.
     void SetHookKeys();
-    // The video window, made when first needed; shown, and kept as the setting, when the typist
-    // asks (byTypist), else only while the setting allows.
-    void ShowVideo(bool shown, bool byTypist);
-    // Features > Sound..., one at a time; Go to Time..., a small dialog each time.
-    void ShowSoundDialog();
-    void ShowGoToTime();
     // A name dropped onto the window or chosen in the dictation list, opened as File > Open
     // opens the chosen one.
     void OpenChosenName(const QString& name);
-    // The dictation list, made when first needed; its window, shown or brought forward.
-    DictationList& Dictations();
-    void ShowDictationList();
-    // The dictation chosen in the list window while that is in front, else the loaded one.
-    void MarkDictationDone();
-    // The loaded dictation marked done, then the next one waiting opened.
-    void MarkDictationDoneAndNext();
-    // Marks a listed dictation done, or tells the typist why not; true when it was.
-    bool MarkDone(const QString& path);
     // Mark Done moved a file: the window's name and the recent names follow it.
     void DictationMoved(const QString& from, const QString& to);
-    void OpenNextDictation();
 
     // Every window of the program opens inside the screen.
     ScreenFit screenFit_;
@@ -115,20 +103,16 @@ private:
     std::unique_ptr<MediaPlayerControl> player_;
     // The waveform's peaks, read by a tool of ours; the phrases are found in them too.
     PeaksProcess peaks_;
-    SoundActions sound_;
     ActionTable actions_;
     TranscriptionSupport session_;
     WinHook hook_;
     QHash<QKeyCombination, QString> chosenKeys_;
     PedalSupport pedal_;
     DesktopKeys desktopKeys_;
-    // Made the first time a picture is to be shown, so that start-up never loads OpenGL.
-    std::unique_ptr<frmVideo> video_;
-    // Parented to the window, which deletes it should it still be shown at the end.
-    QPointer<frmSound> soundDialog_;
+    SoundSupport sound_;
+    VideoSupport video_;
     // Reads the watched folders and keeps its marks in the session's store.
-    std::unique_ptr<DictationList> dictation_;
-    std::unique_ptr<frmDictationList> listWindow_;
+    DictationSupport dictation_;
     // The parts above keep only its address while they are built.
     frmMain window_;
     mod_AuralisAPI::OpeningContext opening_;

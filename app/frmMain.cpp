@@ -1,17 +1,18 @@
 #include "frmMain.h"
 
 #include "ActionTable.h"
+#include "ClockText.h"
+#include "ElidedLabel.h"
 #include "FormControls.h"
 #include "MediaPlayerControl.h"
 #include "OpenFailureMessage.h"
 #include "PlayRate.h"
 #include "Redaction.h"
 #include "SettingsAccess.h"
-#include "ClockText.h"
-#include "ElidedLabel.h"
 #include "TimeRemaining.h"
 #include "TitleProgress.h"
 #include "Twips.h"
+#include "WaveformSettings.h"
 #include "WaveformView.h"
 #include "frmAbout.h"
 #include "frmProfile.h"
@@ -128,7 +129,7 @@ void frmMain::BuildControls(PeaksSource& peaks) {
 
     waveform_ = new WaveformView(*MediaPlayer_, peaks, frame);
     waveform_->setGeometry(Twips::Rect(120, WaveformTop, 5610, WaveformHeight));
-    waveform_->setVisible(SettingsSchema::Read(SettingsSchema::ShowWaveform));
+    waveform_->setVisible(SettingsSchema::Read(WaveformSettings::ShowWaveform));
 
     // Below the form: the position and the time left at the rate chosen; the caption keeps its
     // percent.
@@ -176,18 +177,14 @@ void frmMain::BuildMenus() {
 
     mnuActions_ = AddMenu(bar, "mnuActions", tr("&Actions"));
     connect(mnuActions_, &QMenu::aboutToShow, this, &frmMain::UpdateActionsMenu);
+    // The item holds its action's id as its data, as the menus of the newer actions do.
     const auto runs = [this](QAction* item, const QString& action) {
+        item->setData(action);
         connect(item, &QAction::triggered, this, [this, action] { Q_EMIT ActionChosen(action); });
     };
     runs(AddItem(mnuActions_, "mnuPlay", tr("&Play/Pause")), ActionTable::PlayPause);
     runs(AddItem(mnuActions_, "mnuRewind", tr("&Rewind")), ActionTable::Rewind);
     runs(AddItem(mnuActions_, "mnuGoToBeginning", tr("&Go to Beginning")), ActionTable::Beginning);
-    AddLine(mnuActions_, "mnuActionsLine1");
-    runs(AddItem(mnuActions_, "mnuCopyTimestamp", tr("&Copy Timestamp")),
-         ActionTable::CopyTimestamp);
-    runs(AddItem(mnuActions_, "mnuGotoTimestamp", tr("Go to &Timestamp")),
-         ActionTable::GotoTimestamp);
-    runs(AddItem(mnuActions_, "mnuGoToTime", tr("Go to T&ime...")), ActionTable::GoToTime);
 
     QMenu* features = AddMenu(bar, "mnuFeatures", tr("&Features"));
     runs(AddItem(features, "mnuDecrease", tr("&Decrease Playrate")), ActionTable::Slower);
@@ -210,18 +207,17 @@ void frmMain::BuildMenus() {
     showWaveform->setChecked(waveform_->isVisibleTo(this));
     connect(showWaveform, &QAction::toggled, this, [this](bool shown) {
         ShowWaveform(shown);
-        SettingsSchema::Batch().Set(SettingsSchema::ShowWaveform, shown).Save();
+        SettingsSchema::Batch().Set(WaveformSettings::ShowWaveform, shown).Save();
     });
     connect(AddItem(features, "mnuSound", tr("&Sound...")), &QAction::triggered, this,
             &frmMain::SoundChosen);
-    runs(AddItem(features, "mnuDictationList", tr("Dictation &List...")), ActionTable::ShowList);
     mnuShowVideo_ = AddItem(features, "mnuShowVideo", tr("Show &Video..."));
     mnuShowVideo_->setCheckable(true);
     connect(mnuShowVideo_, &QAction::triggered, this, &frmMain::VideoChosen);
     connect(AddItem(features, "mnuDesktopKeys", tr("&Keys on This Desktop...")),
             &QAction::triggered, this, &frmMain::DesktopKeysChosen);
 
-    QMenu* help = AddMenu(bar, "mnuHelp", tr("&Help"));
+    QMenu* help = mnuHelp_ = AddMenu(bar, "mnuHelp", tr("&Help"));
     AddItem(help, "mnuContents", tr("&Contents"));
     AddItem(help, "mnuIndex", tr("&Index"));
     AddItem(help, "mnuSearch", tr("&Search"));
@@ -232,7 +228,9 @@ void frmMain::BuildMenus() {
     onWeb->menuAction()->setObjectName(QStringLiteral("mnuOnWeb"));
     connect(AddItem(onWeb, "mnuProducts", tr("Other &Products")), &QAction::triggered, this,
             [this] { OpenWebLink(QStringLiteral("/spec.htm")); });
-    connect(AddItem(onWeb, "mnuOnlineSupport", tr("&Online &Support")), &QAction::triggered, this,
+    // A Qt menu item has one access key: the first of the two letters the caption marks, so that
+    // neither the screen nor a screen reader shows the second mark as "&".
+    connect(AddItem(onWeb, "mnuOnlineSupport", tr("&Online Support")), &QAction::triggered, this,
             [this] { OpenWebLink(QStringLiteral("/support")); });
     AddLine(help, "mnuHelpLine2");
     connect(AddItem(help, "mnuAbout", tr("&About")), &QAction::triggered, this,
@@ -324,6 +322,10 @@ void frmMain::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
         Q_EMIT FileDropped(name);
     }
+}
+
+QAction* frmMain::HelpMenu() const {
+    return mnuHelp_->menuAction();
 }
 
 void frmMain::SetVideoChecked(bool shown) {

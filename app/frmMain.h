@@ -63,6 +63,8 @@ public:
     void ComeForward();
     // The recent names between the File menu's first line and Exit, with a line of their own.
     void SetRecentNames(const QStringList& names);
+    // The Help menu, which stays last: menus of the program's own go before it.
+    QAction* HelpMenu() const;
     // Features > Show Video... is checked while the video window is shown.
     void SetVideoChecked(bool shown);
     // The loop that plays, shaded in the waveform (start and end in seconds); nothing: none.
@@ -74,7 +76,7 @@ public:
     void ShowSoundSwitches(const QStringList& on);
 
 Q_SIGNALS:
-    // A menu item of the action table was chosen.
+    // A menu item of the transport's actions was chosen.
     void ActionChosen(const QString& id);
     void OpenChosen();
     void OpenUrlChosen();
@@ -135,6 +137,7 @@ private:
     QList<QAction*> mnuRecent_;
     QMenu* mnuActions_ = nullptr;
     QAction* mnuShowVideo_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
     WaveformView* waveform_ = nullptr;
     QPointer<frmProfile> profile_;
     QPointer<frmAbout> about_;

@@ -36,8 +36,7 @@ void PrintHelp() {
                "--command sends one action to the running Auralis 2000 (bind it to a key of\n"
                "your desktop); COMMAND is one of:\n",
                stdout);
-    for (const QString& id : ActionTable::Ids())
-        std::printf("  %s\n", qPrintable(id));
+    std::fputs(qPrintable(ActionRows::CommandList(ActionRows::All())), stdout);
 }
 
 // --command NAME: hands the action to the running program.

@@ -9,6 +9,7 @@
 #include "MediaPlayer.h"
 #include "WaveformView.h"
 #include "WinHook.h"
+#include "support/PcmSignal.h"
 #include "support/PcmWave.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,24 +37,22 @@ bool WriteWave(const QString& name, int seconds) {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const quint32 dataBytes = static_cast<quint32>(seconds) * SampleRate * 2;
-    const QByteArray header = PcmWaveHeader(dataBytes);
+    const QByteArray header = PcmWave::Header(static_cast<quint32>(seconds) * SampleRate * 2);
     if (file.write(header) != header.size())
         return false;
 
     QRandomGenerator random(2000);
-    std::vector<qint16> block(SampleRate);
     for (int second = 0; second < seconds; ++second) {
+        std::vector<double> block(SampleRate);
+        PcmSignal::AddNoise(block, 8000.0 / 32767, random);
         for (int i = 0; i < SampleRate; ++i) {
             const double t = second + static_cast<double>(i) / SampleRate;
             const double syllable = std::max(0.0, std::sin(2 * M_PI * 2.5 * t));
             const double phrase = (second % 7 == 6) ? 0.05 : 1.0;
-            const double noise = random.generateDouble() * 2 - 1;
-            block[static_cast<size_t>(i)] =
-                qToLittleEndian(static_cast<qint16>(8000 * syllable * phrase * noise));
+            block[static_cast<size_t>(i)] *= syllable * phrase;
         }
-        const auto bytes = static_cast<qint64>(block.size() * sizeof(qint16));
-        if (file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes)
+        const QByteArray samples = PcmWave::Signed16({block});
+        if (file.write(samples) != samples.size())
             return false;
     }
     return true;

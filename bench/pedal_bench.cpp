@@ -5,6 +5,7 @@
 // Usage: auralis-bench-pedal [seconds to hold the pedal, default 10]
 
 #include "ActionTable.h"
+#include "TransportActions.h"
 #include "BenchSupport.h"
 #include "EvdevRecords.h"
 #include "MediaPlayer.h"
@@ -36,8 +37,7 @@ bool WriteSilence(const QString& name, quint32 seconds) {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const quint32 dataBytes = seconds * 8000 * 2;
-    const QByteArray header = PcmWaveHeader(dataBytes);
+    const QByteArray header = PcmWave::Header(seconds * 8000 * 2);
     if (file.write(header) != header.size())
         return false;
     const QByteArray block(16000, '\0');
@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     player->SetFileName(wave);
     if (!QTest::qWaitFor([player] { return player->Duration() > 3599; }, WaitMs))
         return Fail(qPrintable(QStringLiteral("the file did not load: ") + player->StatusText()));
-    ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                       {}, {}, {}, {}});
+    ActionTable table(*player);
+    TransportActions::Register(table, {*player, [] { return 4; }, [] { return 4; },
+                                       [](const QString&) {}, {}, {}, {}});
     PedalSupport support(table, &window);
     support.Start();
     window.show();

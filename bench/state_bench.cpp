@@ -80,7 +80,7 @@ Figures Run(int delayMs, int rounds, bool writeOnJump) {
     BenchPlayer player;
     player.fileName = memo;
     player.duration = 3600;
-    ActionTable actions({player, [] { return 4; }, [] { return 4; }, {}, {}, {}, {}, {}});
+    ActionTable actions(player);
     TranscriptionOptions options;
     options.backstepSeconds = 2;
     const QString folder = dir.filePath(QStringLiteral("state"));

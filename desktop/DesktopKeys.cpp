@@ -2,6 +2,7 @@
 
 #include "DesktopKeysBoxes.h"
 #include "DesktopSession.h"
+#include "DesktopSettings.h"
 #include "GlobalShortcutsPortal.h"
 #include "GnomeShortcuts.h"
 #include "SettingsAccess.h"
@@ -126,11 +127,11 @@ QString DesktopKeys::WhereKeysWork(bool all) const {
 }
 
 bool DesktopKeys::Offered() const {
-    return SettingsSchema::Read(SettingsSchema::DesktopKeysOffered);
+    return SettingsSchema::Read(DesktopSettings::DesktopKeysOffered);
 }
 
 void DesktopKeys::RememberOffered() {
-    SettingsSchema::Batch().Set(SettingsSchema::DesktopKeysOffered, true).Save();
+    SettingsSchema::Batch().Set(DesktopSettings::DesktopKeysOffered, true).Save();
 }
 
 void DesktopKeys::TellOnce(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomShortcutsStore.h"
+#include "DesktopSettings.h"
 #include "DesktopShortcut.h"
 #include "GlobalShortcutsSource.h"
 #include "SettingsSchema.h"
@@ -31,7 +32,7 @@ class DesktopKeys : public QObject {
 
 public:
     // "1" once the typist was asked about GNOME shortcuts or told where the keys work.
-    static inline const QString OfferedKey = SettingsSchema::DesktopKeysOffered.name.toString();
+    static inline const QString OfferedKey = DesktopSettings::DesktopKeysOffered.name.toString();
 
     struct Session {
         bool wayland = false;

@@ -41,7 +41,7 @@ QStringList SplitLines(const QString& text) {
 
 QStringList Folders() {
     QStringList folders;
-    for (const QString& item : SplitLines(SettingsSchema::Read(SettingsSchema::DictationFolders)))
+    for (const QString& item : SplitLines(SettingsSchema::Read(DictationSettings::DictationFolders)))
         if (QDir::isAbsolutePath(item))
             folders.append(QDir::cleanPath(item));
     folders.removeDuplicates();
@@ -50,27 +50,27 @@ QStringList Folders() {
 
 bool SaveFolders(const QStringList& folders) {
     return SettingsSchema::Batch()
-        .Set(SettingsSchema::DictationFolders, folders.join(QLatin1Char('\n')))
+        .Set(DictationSettings::DictationFolders, folders.join(QLatin1Char('\n')))
         .Save();
 }
 
 QStringList RecorderFolderNames() {
-    return SplitLines(SettingsSchema::Read(SettingsSchema::RecorderFolders));
+    return SplitLines(SettingsSchema::Read(DictationSettings::RecorderFolders));
 }
 
 QString DoneFolder() {
-    return SettingsSchema::Read(SettingsSchema::DictationDoneFolder);
+    return SettingsSchema::Read(DictationSettings::DictationDoneFolder);
 }
 
 bool SaveDoneFolder(const QString& folder) {
-    return SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, folder).Save();
+    return SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, folder).Save();
 }
 
 Sort ListSort() {
     static_assert(DictationModel::ColumnCount == 8, "every column has its name in ColumnNames");
     return {int(ColumnNames().indexOf(
-                SettingsSchema::Read(SettingsSchema::DictationListSort, ColumnNames()))),
-            SettingsSchema::Read(SettingsSchema::DictationListSortOrder, OrderNames()) ==
+                SettingsSchema::Read(DictationSettings::DictationListSort, ColumnNames()))),
+            SettingsSchema::Read(DictationSettings::DictationListSortOrder, OrderNames()) ==
                     OrderNames().at(1)
                 ? Qt::DescendingOrder
                 : Qt::AscendingOrder};
@@ -78,20 +78,20 @@ Sort ListSort() {
 
 bool SaveListSort(Sort sort) {
     return SettingsSchema::Batch()
-        .Set(SettingsSchema::DictationListSort, ColumnNames().at(sort.column))
-        .Set(SettingsSchema::DictationListSortOrder,
+        .Set(DictationSettings::DictationListSort, ColumnNames().at(sort.column))
+        .Set(DictationSettings::DictationListSortOrder,
              OrderNames().at(sort.order == Qt::DescendingOrder ? 1 : 0))
         .Save();
 }
 
 QByteArray WindowGeometry() {
     return QByteArray::fromBase64(
-        SettingsSchema::Read(SettingsSchema::DictationListGeometry).toLatin1());
+        SettingsSchema::Read(DictationSettings::DictationListGeometry).toLatin1());
 }
 
 QList<int> ColumnWidths() {
     const QStringList texts =
-        SettingsSchema::Read(SettingsSchema::DictationListColumns).split(QLatin1Char(','));
+        SettingsSchema::Read(DictationSettings::DictationListColumns).split(QLatin1Char(','));
     if (texts.size() != DictationModel::ColumnCount)
         return {};
     QList<int> widths;
@@ -110,8 +110,8 @@ bool SaveWindow(const QByteArray& geometry, const QList<int>& columnWidths) {
     for (const int width : columnWidths)
         widths.append(QString::number(std::clamp(width, MinColumnWidth, MaxColumnWidth)));
     return SettingsSchema::Batch()
-        .Set(SettingsSchema::DictationListGeometry, QString::fromLatin1(geometry.toBase64()))
-        .Set(SettingsSchema::DictationListColumns, widths.join(QLatin1Char(',')))
+        .Set(DictationSettings::DictationListGeometry, QString::fromLatin1(geometry.toBase64()))
+        .Set(DictationSettings::DictationListColumns, widths.join(QLatin1Char(',')))
         .Save();
 }
 

@@ -1,15 +1,42 @@
 #pragma once
 
+#include "SettingsSchema.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
-// The dictation list's settings (SettingsSchema: Dictation Folders, Recorder Folders, Dictation
+// The dictation list's settings (the rows below: Dictation Folders, Recorder Folders, Dictation
 // Done Folder, and the list window's) as the list uses them. Lists are kept one item a line. GUI
 // thread, or any thread with a settings store of its own.
 namespace DictationSettings {
+
+// The dictation list: the folders it watches and the names of a recorder's dictation folders,
+// one a line (the functions below read the lists); the folder dictations marked done move to
+// (none: they stay); the list window's place and size (saveGeometry, Base64); the column the
+// list is sorted by (one of DictationModel's column names) and in which direction; the columns'
+// widths in pixels, comma-separated in column order (anything else: widths fitting the texts).
+inline constexpr SettingsSchema::TextKey DictationFolders{u"Dictation Folders", u""};
+inline constexpr SettingsSchema::TextKey RecorderFolders{u"Recorder Folders", u"DICT\nRECORDER\nVOICE"};
+inline constexpr SettingsSchema::PathKey DictationDoneFolder{u"Dictation Done Folder"};
+inline constexpr SettingsSchema::TextKey DictationListGeometry{u"Dictation List Geometry", u""};
+inline constexpr SettingsSchema::ListedKey DictationListSort{u"Dictation List Sort", u"priority", u"priority"};
+inline constexpr SettingsSchema::ListedKey DictationListSortOrder{u"Dictation List Sort Order", u"ascending",
+                                                  u"ascending"};
+inline constexpr SettingsSchema::TextKey DictationListColumns{u"Dictation List Columns", u""};
+
+// Joins the program's list of every setting.
+inline constexpr const SettingsSchema::Row* Rows[] = {
+    &DictationFolders,
+    &RecorderFolders,
+    &DictationDoneFolder,
+    &DictationListGeometry,
+    &DictationListSort,
+    &DictationListSortOrder,
+    &DictationListColumns,
+};
 
 // The folders watched for dictations: absolute paths, each once, in the typist's order; blank
 // lines and relative paths count as none.

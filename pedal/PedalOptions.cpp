@@ -1,13 +1,14 @@
 #include "PedalOptions.h"
 
+#include "PedalSettings.h"
 #include "SettingsAccess.h"
 
 namespace {
 
 const std::array<const SettingsSchema::ListedKey*, PedalCount>& ActionKeys() {
     static const std::array<const SettingsSchema::ListedKey*, PedalCount> keys{
-        &SettingsSchema::FootPedalLeft, &SettingsSchema::FootPedalMiddle,
-        &SettingsSchema::FootPedalRight};
+        &PedalSettings::FootPedalLeft, &PedalSettings::FootPedalMiddle,
+        &PedalSettings::FootPedalRight};
     return keys;
 }
 
@@ -17,9 +18,9 @@ PedalOptions PedalOptions::Load() {
     PedalOptions options;
     for (std::size_t i = 0; i < options.actions.size(); ++i)
         options.actions[i] = SettingsSchema::Read(*ActionKeys()[i], Actions());
-    options.repeatMs = SettingsSchema::Read(SettingsSchema::FootPedalRepeat);
-    options.backstepSeconds = SettingsSchema::Read(SettingsSchema::FootPedalBackstep);
-    options.devicePath = SettingsSchema::Read(SettingsSchema::FootPedalDevice);
+    options.repeatMs = SettingsSchema::Read(PedalSettings::FootPedalRepeat);
+    options.backstepSeconds = SettingsSchema::Read(PedalSettings::FootPedalBackstep);
+    options.devicePath = SettingsSchema::Read(PedalSettings::FootPedalDevice);
     return options;
 }
 
@@ -27,9 +28,9 @@ bool PedalOptions::Save() const {
     SettingsSchema::Batch batch;
     for (std::size_t i = 0; i < actions.size(); ++i)
         batch.Set(*ActionKeys()[i], actions[i]);
-    return batch.Set(SettingsSchema::FootPedalRepeat, repeatMs)
-        .Set(SettingsSchema::FootPedalBackstep, backstepSeconds)
-        .Set(SettingsSchema::FootPedalDevice, devicePath)
+    return batch.Set(PedalSettings::FootPedalRepeat, repeatMs)
+        .Set(PedalSettings::FootPedalBackstep, backstepSeconds)
+        .Set(PedalSettings::FootPedalDevice, devicePath)
         .Save();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ActionTable.h"
 #include "FootPedalSource.h"
+#include "PedalSettings.h"
 #include "SettingsSchema.h"
 
 #include <QString>
@@ -19,24 +20,24 @@ struct PedalOptions {
     static inline const QString PlayWhileHeld = QStringLiteral("play-while-held");
 
     // Where the left pedal's action id is stored.
-    static inline const QString LeftKey = SettingsSchema::FootPedalLeft.name.toString();
+    static inline const QString LeftKey = PedalSettings::FootPedalLeft.name.toString();
     // Milliseconds between repeats of a held rewind or fast-forward pedal.
-    static inline const QString RepeatKey = SettingsSchema::FootPedalRepeat.name.toString();
-    static constexpr int MinRepeatMs = SettingsSchema::FootPedalRepeat.min;
-    static constexpr int MaxRepeatMs = SettingsSchema::FootPedalRepeat.max;
-    static constexpr int DefaultRepeatMs = SettingsSchema::FootPedalRepeat.defaultValue;
+    static inline const QString RepeatKey = PedalSettings::FootPedalRepeat.name.toString();
+    static constexpr int MinRepeatMs = PedalSettings::FootPedalRepeat.min;
+    static constexpr int MaxRepeatMs = PedalSettings::FootPedalRepeat.max;
+    static constexpr int DefaultRepeatMs = PedalSettings::FootPedalRepeat.defaultValue;
     // Seconds to go back when a play-while-held pedal is released; 0 = stay.
-    static inline const QString BackstepKey = SettingsSchema::FootPedalBackstep.name.toString();
-    static constexpr double MaxBackstepSeconds = SettingsSchema::FootPedalBackstep.max;
+    static inline const QString BackstepKey = PedalSettings::FootPedalBackstep.name.toString();
+    static constexpr double MaxBackstepSeconds = PedalSettings::FootPedalBackstep.max;
     // An evdev stream to read as well, by absolute path (an event device, a FIFO, a file of
     // recorded events); empty = none.
-    static inline const QString DeviceKey = SettingsSchema::FootPedalDevice.name.toString();
+    static inline const QString DeviceKey = PedalSettings::FootPedalDevice.name.toString();
 
-    std::array<QString, PedalCount> actions{SettingsSchema::FootPedalLeft.defaultText.toString(),
-                                            SettingsSchema::FootPedalMiddle.defaultText.toString(),
-                                            SettingsSchema::FootPedalRight.defaultText.toString()};
+    std::array<QString, PedalCount> actions{PedalSettings::FootPedalLeft.defaultText.toString(),
+                                            PedalSettings::FootPedalMiddle.defaultText.toString(),
+                                            PedalSettings::FootPedalRight.defaultText.toString()};
     int repeatMs = DefaultRepeatMs;
-    double backstepSeconds = SettingsSchema::FootPedalBackstep.defaultValue;
+    double backstepSeconds = PedalSettings::FootPedalBackstep.defaultValue;
     QString devicePath;
 
     QString& ActionOf(Pedal pedal) { return actions[static_cast<std::size_t>(pedal)]; }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "ActionRows.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class MediaPlayerControl;
 
 // The one table through which every source of commands (the transport keys, the typist's own
 // keys, the menus, the pedal, the desktop's media controls and keys, --command) runs the
-// program's actions.
-// A source names an action by a stable id; no source calls the transport routines itself. Lives
-// on the GUI thread.
+// program's actions: the rows of ActionRows with the handlers their capabilities registered.
+// A source names an action by a stable id; no source calls a capability's routines itself.
+// Lives on the GUI thread.
 class ActionTable {
 public:
     // Stable action ids, as remote commands and stored key choices spell them.
@@ -26,7 +28,7 @@ public:
     static inline const QString Slower = QStringLiteral("slower");
     static inline const QString CopyTimestamp = QStringLiteral("copy-timestamp");
     static inline const QString GotoTimestamp = QStringLiteral("goto-timestamp");
-    // The Sound capability's actions and Go to Time, run through Context::capability.
+    // The Sound capability's actions and Go to Time.
     static inline const QString SpeechBand = QStringLiteral("speech-band");
     static inline const QString NoiseReduction = QStringLiteral("noise-reduction");
     static inline const QString LevelVoices = QStringLiteral("level-voices");
@@ -43,49 +45,37 @@ public:
     static inline const QString NextPhrase = QStringLiteral("next-phrase");
     static inline const QString PreviousPhrase = QStringLiteral("previous-phrase");
     static inline const QString GoToTime = QStringLiteral("goto-time");
-    // The dictation list's actions, run through Context::capability too.
+    // The dictation list's actions.
     static inline const QString ShowList = QStringLiteral("show-list");
     static inline const QString MarkDone = QStringLiteral("mark-done");
     static inline const QString MarkDoneNext = QStringLiteral("mark-done-next");
     static inline const QString NextDictation = QStringLiteral("next-dictation");
 
-    // What the actions work on. The amounts are read when an action runs, so a change made in
-    // the Typist Profile dialog applies to the next one. stepPlayRate takes the direction texts
-    // of the rate list ("Increment", "Decrement").
-    struct Context {
-        MediaPlayerControl& player;
-        std::function<qint32()> rewindSeconds;
-        std::function<qint32()> fastForwardSeconds;
-        std::function<void(const QString& direction)> stepPlayRate;
-        // The typist's mark for a position, and the position the first mark in a text names
-        // (nothing when there is none); read when the action runs, like the amounts.
-        std::function<QString(double position)> timestampOf;
-        std::function<std::optional<double>(const QString& text)> positionOf;
-        // Tells the typist briefly, without holding up the work, why an action did nothing.
-        std::function<void(const QString& text)> notice;
-        // Runs an action that belongs to a capability of its own (the Sound actions, Go to Time,
-        // the dictation list's) by its id; false when no handler there has the id.
-        std::function<bool(const QString& id)> capability;
-    };
+    // Runs the action; returns what it did: false when it could not be carried out.
+    using Handler = std::function<bool()>;
+    // Whether a checkable action's switch is on now.
+    using State = std::function<bool()>;
 
-    explicit ActionTable(Context context);
+    // The table runs no action until a capability registers its handler.
+    explicit ActionTable(MediaPlayerControl& player);
 
-    // Every id Run knows, in a fixed order.
+    // The owner of the row id hands its handler in when the program is wired, and the state of
+    // a checkable row; a later handler for the same id takes the place of the first.
+    void Handle(const QString& id, Handler run, State state = {});
+
+    // Every id of the rows, in their order.
     static QStringList Ids();
     // The action as the typist reads it in lists of actions (the pedal's, the keys'), translated;
     // empty for an id that is not in the table.
     static QString Caption(const QString& id);
-    // Whether a source that is held down (a pedal) runs the action again and again while held:
-    // true for the jumps, Rewind and FastForward.
+    // Whether a source that is held down (a pedal) runs the action again and again while held.
     static bool RepeatsWhileHeld(const QString& id);
 
-    // Runs the action; false (and nothing done) for an id that is not in the table or that its
-    // capability has no handler for. Play and
-    // Pause, like PlayPause, do nothing while no file is loaded; so do the timestamp actions.
-    // End does nothing while the duration is not known, and sends a notice saying why.
-    // CopyTimestamp puts the position's mark on the clipboard as text; GotoTimestamp seeks to the
-    // mark the clipboard's text holds (within 0 and the duration), or sends a notice.
-    bool Run(const QString& id);
+    // Runs the action's handler and returns its result; false (and nothing done) for an id that
+    // no row has or whose handler was never registered.
+    bool Run(const QString& id) const;
+    // The state of a checkable row's switch; false when its owner gave none.
+    bool IsOn(const QString& id) const;
 
     // Moves the position back by seconds, not before 0; for the pedal's backstep on release.
     void StepBack(double seconds);
@@ -95,7 +85,11 @@ public:
     void GoTo(double seconds);
 
 private:
-    void GoToClipboardTimestamp();
+    struct Registered {
+        Handler run;
+        State state;
+    };
 
-    Context context_;
+    MediaPlayerControl& player_;
+    QHash<QString, Registered> handlers_;
 };

@@ -1,8 +1,5 @@
 #include "KeyChoices.h"
 
-#include "ActionTable.h"
-#include "HotkeyDispatch.h"
-#include "VirtualKeys.h"
 #include "WinHook.h"
 
 #include <QKeySequence>
@@ -65,53 +62,33 @@ std::optional<QKeyCombination> Parse(const QString& text) {
     return sequence[0];
 }
 
-// A slot of the newer actions: no key at first, named as the action table names the action.
-KeyChoices::Slot Capability(const QString& action, const SettingsSchema::CheckedKey& setting) {
-    return {action, &setting, ActionTable::Caption(action)};
-}
-
 QString PortableText(QKeyCombination key) {
     return IsNone(key) ? QString() : QKeySequence(key).toString(QKeySequence::PortableText);
 }
 
 } // namespace
 
-const QList<KeyChoices::Slot>& KeyChoices::Slots() {
-    using HotkeyDispatch::ActionFor;
-    using namespace VirtualKeys;
-    static const QList<Slot> slots = {
-        {ActionFor(VK_PAUSE), &SettingsSchema::KeyPlayPause, tr("Play/Pause"), VK_PAUSE},
-        {ActionFor(VK_F7), &SettingsSchema::KeyPlayPause2, tr("Play/Pause (second key)"), VK_F7},
-        {ActionFor(VK_F9), &SettingsSchema::KeyGoToBeginning, tr("Go to Beginning"), VK_F9},
-        {ActionFor(VK_F10), &SettingsSchema::KeyRewind, tr("Rewind"), VK_F10},
-        {ActionFor(VK_F11), &SettingsSchema::KeyFastForward, tr("Fast Forward"), VK_F11},
-        {ActionFor(VK_F12), &SettingsSchema::KeyGoToEnd, tr("Go to End"), VK_F12},
-        {ActionTable::CopyTimestamp, &SettingsSchema::KeyCopyTimestamp, tr("Copy Timestamp")},
-        {ActionTable::GotoTimestamp, &SettingsSchema::KeyGoToTimestamp, tr("Go to Timestamp")},
-        {ActionTable::Faster, &SettingsSchema::KeyIncreasePlayrate, tr("Increase Playrate")},
-        {ActionTable::Slower, &SettingsSchema::KeyDecreasePlayrate, tr("Decrease Playrate")},
-        Capability(ActionTable::GoToTime, SettingsSchema::KeyGoToTime),
-        Capability(ActionTable::LoopLast, SettingsSchema::KeyLoopLast),
-        Capability(ActionTable::MarkA, SettingsSchema::KeyMarkA),
-        Capability(ActionTable::MarkB, SettingsSchema::KeyMarkB),
-        Capability(ActionTable::LoopOff, SettingsSchema::KeyLoopOff),
-        Capability(ActionTable::NextPhrase, SettingsSchema::KeyNextPhrase),
-        Capability(ActionTable::PreviousPhrase, SettingsSchema::KeyPreviousPhrase),
-        Capability(ActionTable::SpeechBand, SettingsSchema::KeySpeechBand),
-        Capability(ActionTable::NoiseReduction, SettingsSchema::KeyNoiseReduction),
-        Capability(ActionTable::LevelVoices, SettingsSchema::KeyLevelVoices),
-        Capability(ActionTable::VolumeBoost, SettingsSchema::KeyVolumeBoost),
-        Capability(ActionTable::ChannelBoth, SettingsSchema::KeyChannelBoth),
-        Capability(ActionTable::ChannelLeft, SettingsSchema::KeyChannelLeft),
-        Capability(ActionTable::ChannelRight, SettingsSchema::KeyChannelRight),
-        Capability(ActionTable::ChannelMono, SettingsSchema::KeyChannelMono),
-        Capability(ActionTable::SkipPauses, SettingsSchema::KeySkipPauses),
-        Capability(ActionTable::ShowList, SettingsSchema::KeyShowList),
-        Capability(ActionTable::MarkDone, SettingsSchema::KeyMarkDone),
-        Capability(ActionTable::MarkDoneNext, SettingsSchema::KeyMarkDoneNext),
-        Capability(ActionTable::NextDictation, SettingsSchema::KeyNextDictation),
-    };
+QList<KeyChoices::Slot> KeyChoices::SlotsOf(const std::vector<ActionRow>& rows) {
+    QList<Slot> slots;
+    for (const ActionRow& row : rows)
+        for (const ActionKey& key : row.keys)
+            slots.append({row.id, &key.setting,
+                          key.caption ? QCoreApplication::translate("ActionTable", key.caption)
+                                      : ActionRows::Caption(row),
+                          key.virtualKey});
     return slots;
+}
+
+const QList<KeyChoices::Slot>& KeyChoices::Slots() {
+    static const QList<Slot> slots = SlotsOf(ActionRows::All());
+    return slots;
+}
+
+QList<const SettingsSchema::Row*> KeyChoices::SettingsRows() {
+    QList<const SettingsSchema::Row*> rows;
+    for (const Slot& slot : Slots())
+        rows.append(slot.setting);
+    return rows;
 }
 
 QList<KeyChoices::Choice> KeyChoices::Defaults() {
@@ -180,4 +157,11 @@ KeyChoices::Grabs KeyChoices::GrabsOf(const QList<Choice>& choices) {
             grabs.chosen.append({key, table.action});
     }
     return grabs;
+}
+
+QString KeyChoices::KeyTextOf(const QString& action, const QList<Choice>& choices) {
+    for (qsizetype slot = 0; slot < Slots().size() && slot < choices.size(); ++slot)
+        if (Slots()[slot].action == action && !IsNone(choices[slot].key))
+            return Text(choices[slot].key);
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionRows.h"
 #include "SettingsAccess.h"
 
 #include <QCoreApplication>
@@ -8,20 +9,21 @@
 #include <QPair>
 #include <QString>
 #include <optional>
+#include <vector>
 
-// The typist's global keys: one key (or none) for each slot of the key table. The six transport
-// keys keep their slots and are the defaults; the newer actions have no key until the typist
-// chooses one. Keys are stored as Qt's portable key-sequence text ("Ctrl+Alt+Space"), one
-// setting per slot (the Key rows of the settings schema, which hold the defaults); an empty text
-// means no key, a missing one the default.
+// The typist's global keys: one key (or none) for each slot of the key table, the slots being the
+// keys of the action rows (ActionRows) in their order. The six transport keys keep their slots
+// and are the defaults; the newer actions have no key until the typist chooses one. Keys are
+// stored as Qt's portable key-sequence text ("Ctrl+Alt+Space"), one setting per slot (the slot's
+// `Key ...` row, which holds the default); an empty text means no key, a missing one the default.
 class KeyChoices {
     Q_DECLARE_TR_FUNCTIONS(KeyChoices)
 
 public:
     struct Slot {
-        QString action;        // ActionTable id
-        const SettingsSchema::CheckedKey* setting; // SettingsSchema::KeyRewind
-        QString caption;       // as the menus name the action
+        QString action;                            // ActionTable id
+        const SettingsSchema::CheckedKey* setting; // the row's "Key Rewind"
+        QString caption;                           // as the lists of actions name it
         qint32 virtualKey = 0; // the transport key of the slot by default; 0 = none
     };
     // A slot's key as read back: `problem` says why a stored text is not used (and the slot has
@@ -38,6 +40,10 @@ public:
 
     // Every slot, in the order of the key table.
     static const QList<Slot>& Slots();
+    // The slots of rows, in their order; Slots() is this of every action row.
+    static QList<Slot> SlotsOf(const std::vector<ActionRow>& rows);
+    // The settings the key table stores, one per slot.
+    static QList<const SettingsSchema::Row*> SettingsRows();
 
     // Reads every slot's key; a text that is not one key the hook can catch, or a key that an
     // earlier slot already has, leaves that slot without a key.
@@ -64,4 +70,8 @@ public:
         QList<QPair<QKeyCombination, QString>> chosen;
     };
     static Grabs GrabsOf(const QList<Choice>& choices);
+
+    // The key chosen for action (its first slot with one) as the typist reads it; empty when it
+    // has none.
+    static QString KeyTextOf(const QString& action, const QList<Choice>& choices);
 };

@@ -1,6 +1,7 @@
 #include "TranscriptionOptions.h"
 
 #include "PlayRate.h"
+#include "SessionSettings.h"
 #include "SettingsAccess.h"
 
 namespace {
@@ -16,35 +17,35 @@ QStringList Patterns() {
 
 TranscriptionOptions TranscriptionOptions::Load() {
     TranscriptionOptions options;
-    options.backstepSeconds = SettingsSchema::Read(SettingsSchema::Backstep);
+    options.backstepSeconds = SettingsSchema::Read(SessionSettings::Backstep);
     options.timestampFormat =
-        Timestamp::FormatOf(SettingsSchema::Read(SettingsSchema::TimestampFormat, Patterns()))
+        Timestamp::FormatOf(SettingsSchema::Read(SessionSettings::TimestampFormat, Patterns()))
             .value_or(options.timestampFormat);
-    options.timestampOffsetSeconds = SettingsSchema::Read(SettingsSchema::TimestampOffset);
-    options.resume = SettingsSchema::Read(SettingsSchema::Resume);
-    options.rememberRate = SettingsSchema::Read(SettingsSchema::RememberRate);
+    options.timestampOffsetSeconds = SettingsSchema::Read(SessionSettings::TimestampOffset);
+    options.resume = SettingsSchema::Read(SessionSettings::Resume);
+    options.rememberRate = SettingsSchema::Read(SessionSettings::RememberRate);
     options.keys = KeyChoices::Load();
     return options;
 }
 
 bool TranscriptionOptions::Save() const {
     SettingsSchema::Batch batch;
-    batch.Set(SettingsSchema::Backstep, backstepSeconds)
-        .Set(SettingsSchema::TimestampFormat, Timestamp::Pattern(timestampFormat))
-        .Set(SettingsSchema::TimestampOffset, timestampOffsetSeconds)
-        .Set(SettingsSchema::Resume, resume)
-        .Set(SettingsSchema::RememberRate, rememberRate);
+    batch.Set(SessionSettings::Backstep, backstepSeconds)
+        .Set(SessionSettings::TimestampFormat, Timestamp::Pattern(timestampFormat))
+        .Set(SessionSettings::TimestampOffset, timestampOffsetSeconds)
+        .Set(SessionSettings::Resume, resume)
+        .Set(SessionSettings::RememberRate, rememberRate);
     KeyChoices::Store(keys, batch);
     return batch.Save();
 }
 
 std::optional<QString> TranscriptionOptions::LastRate() {
-    const QString rate = SettingsSchema::Read(SettingsSchema::LastRate, PlayRate::Items);
+    const QString rate = SettingsSchema::Read(SessionSettings::LastRate, PlayRate::Items);
     if (rate.isEmpty())
         return std::nullopt;
     return rate;
 }
 
 bool TranscriptionOptions::KeepRate(const QString& rate) {
-    return SettingsSchema::Batch().Set(SettingsSchema::LastRate, rate).Save();
+    return SettingsSchema::Batch().Set(SessionSettings::LastRate, rate).Save();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyChoices.h"
+#include "SessionSettings.h"
 #include "SettingsSchema.h"
 #include "Timestamp.h"
 
@@ -13,26 +14,26 @@
 // default.
 struct TranscriptionOptions {
     // Seconds playback steps back whenever it is paused, in tenths; 0 = stay.
-    static inline const QString BackstepKey = SettingsSchema::Backstep.name.toString();
-    static constexpr double MaxBackstepSeconds = SettingsSchema::Backstep.max;
+    static inline const QString BackstepKey = SessionSettings::Backstep.name.toString();
+    static constexpr double MaxBackstepSeconds = SessionSettings::Backstep.max;
     // The pattern of a Timestamp::Format.
     static inline const QString TimestampFormatKey =
-        SettingsSchema::TimestampFormat.name.toString();
+        SessionSettings::TimestampFormat.name.toString();
     // Seconds added to the position in a timestamp, in tenths.
     static inline const QString TimestampOffsetKey =
-        SettingsSchema::TimestampOffset.name.toString();
-    static constexpr double MaxTimestampOffsetSeconds = SettingsSchema::TimestampOffset.max;
+        SessionSettings::TimestampOffset.name.toString();
+    static constexpr double MaxTimestampOffsetSeconds = SessionSettings::TimestampOffset.max;
     // "1" or "0": put a file opened again back where it stood; keep the rate chosen.
-    static inline const QString ResumeKey = SettingsSchema::Resume.name.toString();
-    static inline const QString RememberRateKey = SettingsSchema::RememberRate.name.toString();
+    static inline const QString ResumeKey = SessionSettings::Resume.name.toString();
+    static inline const QString RememberRateKey = SessionSettings::RememberRate.name.toString();
     // The rate list's text last chosen, while Remember Rate is on.
-    static inline const QString LastRateKey = SettingsSchema::LastRate.name.toString();
+    static inline const QString LastRateKey = SessionSettings::LastRate.name.toString();
 
-    double backstepSeconds = SettingsSchema::Backstep.defaultValue;
+    double backstepSeconds = SessionSettings::Backstep.defaultValue;
     Timestamp::Format timestampFormat = Timestamp::Format::Bracketed;
-    double timestampOffsetSeconds = SettingsSchema::TimestampOffset.defaultValue;
-    bool resume = SettingsSchema::Resume.defaultValue;
-    bool rememberRate = SettingsSchema::RememberRate.defaultValue;
+    double timestampOffsetSeconds = SessionSettings::TimestampOffset.defaultValue;
+    bool resume = SessionSettings::Resume.defaultValue;
+    bool rememberRate = SessionSettings::RememberRate.defaultValue;
     // The global key of each slot of KeyChoices.
     QList<KeyChoices::Choice> keys = KeyChoices::Defaults();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundSettings.h"
+
 #include <QString>
 
 // The typist's switches for a recording that is hard to hear. Each is a filter of the player's
@@ -7,8 +9,8 @@
 struct ClaritySwitches {
     enum class Channel { Both, Left, Right, Mono };
 
-    static constexpr int MinBoostPercent = 100;
-    static constexpr int MaxBoostPercent = 300;
+    static constexpr int MinBoostPercent = SoundSettings::VolumeBoost.min;
+    static constexpr int MaxBoostPercent = SoundSettings::VolumeBoost.max;
 
     // High-pass at 100 Hz and low-pass at 3.4 kHz: the telephone band, without hum and hiss.
     bool speechBand = false;

@@ -1,11 +1,9 @@
 #include "SoundActions.h"
 
-#include "ActionTable.h"
 #include "Addresses.h"
 #include "MediaPlayerControl.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <iterator>
 
@@ -152,33 +150,6 @@ QStringList SoundActions::SwitchesOn() const {
     if (m_options.skipPauses)
         on << tr("Skipping pauses");
     return on;
-}
-
-bool SoundActions::Run(const QString& id) {
-    using Channel = ClaritySwitches::Channel;
-    const std::pair<const QString&, std::function<void()>> actions[]{
-        {ActionTable::SpeechBand, [this] { ToggleSpeechBand(); }},
-        {ActionTable::NoiseReduction, [this] { ToggleNoiseReduction(); }},
-        {ActionTable::LevelVoices, [this] { ToggleLevelVoices(); }},
-        {ActionTable::VolumeBoost, [this] { NextBoost(); }},
-        {ActionTable::ChannelBoth, [this] { SetChannel(Channel::Both); }},
-        {ActionTable::ChannelLeft, [this] { SetChannel(Channel::Left); }},
-        {ActionTable::ChannelRight, [this] { SetChannel(Channel::Right); }},
-        {ActionTable::ChannelMono, [this] { SetChannel(Channel::Mono); }},
-        {ActionTable::SkipPauses, [this] { ToggleSkipPauses(); }},
-        {ActionTable::LoopLast, [this] { LoopLast(); }},
-        {ActionTable::MarkA, [this] { MarkA(); }},
-        {ActionTable::MarkB, [this] { MarkB(); }},
-        {ActionTable::LoopOff, [this] { LoopOff(); }},
-        {ActionTable::NextPhrase, [this] { NextPhrase(); }},
-        {ActionTable::PreviousPhrase, [this] { PreviousPhrase(); }},
-    };
-    for (const auto& [action, run] : actions)
-        if (action == id) {
-            run();
-            return true;
-        }
-    return false;
 }
 
 void SoundActions::LoopOff() {

@@ -13,11 +13,11 @@
 
 class MediaPlayerControl;
 
-// The Sound capability as the program drives it: one function per action of the action table,
-// the typist's sound settings applied to the player and stored, the loop's span for the waveform
-// and short notices for the status line. The program builds one beside the player, hands it the
-// waveform's peaks as they become known, and runs its functions from the action table's rows.
-// GUI thread.
+// The Sound capability's workings: one function per action of the action table, the typist's
+// sound settings applied to the player and stored, the loop's span for the waveform and short
+// notices for the status line. SoundSupport builds one beside the player and registers its
+// functions as the rows' handlers; the program hands it the waveform's peaks as they become
+// known. GUI thread.
 class SoundActions : public QObject {
     Q_OBJECT
 
@@ -67,10 +67,6 @@ public:
 
     // Go to Time's target, within the file.
     void GoTo(const TimeEntry::Target& target);
-
-    // Runs the action of the action table's id (ActionTable::SpeechBand ... SkipPauses); false
-    // for any other id.
-    bool Run(const QString& id);
 
 Q_SIGNALS:
     // A short text for the status line: what an action did, or why it did nothing.

@@ -1,6 +1,7 @@
 #include "SoundOptions.h"
 
 #include "SettingsAccess.h"
+#include "SoundSettings.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -52,6 +53,7 @@ bool SoundOptions::operator==(const SoundOptions& other) const {
 
 SoundOptions SoundOptions::Load() {
     using namespace SettingsSchema;
+    using namespace SoundSettings;
     SoundOptions options;
     ClaritySwitches& clarity = options.clarity;
     clarity.speechBand = Read(SpeechBand);
@@ -67,6 +69,7 @@ SoundOptions SoundOptions::Load() {
 
 bool SoundOptions::Save() const {
     using namespace SettingsSchema;
+    using namespace SoundSettings;
     return Batch()
         .Set(SpeechBand, clarity.speechBand)
         .Set(NoiseReduction, clarity.noiseReduction)

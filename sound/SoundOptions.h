@@ -1,22 +1,19 @@
 #pragma once
 
 #include "Clarity.h"
+#include "SoundSettings.h"
 
 #include <QMetaType>
 #include <QString>
 
-// The typist's sound settings, kept in the program's settings (the schema's Speech Band ... Skip
-// Pauses rows: a stored value that is not valid reads back as its default).
+// The typist's sound settings, kept in the program's settings (the Speech Band ... Skip Pauses
+// rows of SoundSettings, which hold the defaults and ranges: a stored value that is not valid
+// reads back as its default).
 struct SoundOptions {
-    static constexpr int MinLoopSeconds = 1;
-    static constexpr int MaxLoopSeconds = 60;
-    static constexpr double MinPhrasePause = 0.2;
-    static constexpr double MaxPhrasePause = 5;
-
     ClaritySwitches clarity;
-    int loopSeconds = 5;
-    double phrasePause = 0.5;
-    bool skipPauses = false;
+    int loopSeconds = SoundSettings::LoopSeconds.defaultValue;
+    double phrasePause = SoundSettings::PhrasePause.defaultValue;
+    bool skipPauses = SoundSettings::SkipPauses.defaultValue;
 
     bool operator==(const SoundOptions& other) const;
     bool operator!=(const SoundOptions& other) const { return !(*this == other); }

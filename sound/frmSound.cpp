@@ -67,11 +67,11 @@ frmSound::frmSound(const SoundOptions& options, QWidget* parent) : QDialog(paren
     auto* moving = new QGroupBox(tr("Loops and phrases"), this);
     spnLoopSeconds = new QSpinBox(moving);
     spnLoopSeconds->setObjectName(QStringLiteral("spnLoopSeconds"));
-    spnLoopSeconds->setRange(SoundOptions::MinLoopSeconds, SoundOptions::MaxLoopSeconds);
+    spnLoopSeconds->setRange(SoundSettings::LoopSeconds.min, SoundSettings::LoopSeconds.max);
     spnLoopSeconds->setSuffix(tr(" s"));
     spnPhrasePause = new QDoubleSpinBox(moving);
     spnPhrasePause->setObjectName(QStringLiteral("spnPhrasePause"));
-    spnPhrasePause->setRange(SoundOptions::MinPhrasePause, SoundOptions::MaxPhrasePause);
+    spnPhrasePause->setRange(SoundSettings::PhrasePause.min, SoundSettings::PhrasePause.max);
     spnPhrasePause->setDecimals(1);
     spnPhrasePause->setSingleStep(0.1);
     spnPhrasePause->setSuffix(tr(" s"));

@@ -4,6 +4,7 @@
 #include "Redaction.h"
 #include "SettingsAccess.h"
 #include "VideoPlace.h"
+#include "VideoSettings.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -39,8 +40,8 @@ frmVideo::frmVideo(MediaPlayerControl& player, QWidget* parent)
     layout_->addWidget(message_);
     resize(DefaultWidth, DefaultHeight);
     placed_ = restoreGeometry(
-        QByteArray::fromBase64(SettingsSchema::Read(SettingsSchema::VideoWindow).toLatin1()));
-    SetAlwaysOnTop(SettingsSchema::Read(SettingsSchema::VideoOnTop));
+        QByteArray::fromBase64(SettingsSchema::Read(VideoSettings::VideoWindow).toLatin1()));
+    SetAlwaysOnTop(SettingsSchema::Read(VideoSettings::VideoOnTop));
     const auto follow = [this] {
         if (isVisible())
             AttachView();
@@ -95,7 +96,7 @@ void frmVideo::hideEvent(QHideEvent* event) {
     DetachView();
     if (!isFullScreen())
         SettingsSchema::Batch()
-            .Set(SettingsSchema::VideoWindow, QString::fromLatin1(saveGeometry().toBase64()))
+            .Set(VideoSettings::VideoWindow, QString::fromLatin1(saveGeometry().toBase64()))
             .Save();
     QWidget::hideEvent(event);
 }
@@ -137,7 +138,7 @@ void frmVideo::contextMenuEvent(QContextMenuEvent* event) {
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == onTop) {
         SetAlwaysOnTop(onTop->isChecked());
-        SettingsSchema::Batch().Set(SettingsSchema::VideoOnTop, onTop->isChecked()).Save();
+        SettingsSchema::Batch().Set(VideoSettings::VideoOnTop, onTop->isChecked()).Save();
     } else if (chosen == fullScreen) {
         ToggleFullScreen();
     }

@@ -7,11 +7,13 @@
 // same footing (a QApplication with a window of text shown); figures are medians of 5 runs.
 #include "BenchSupport.h"
 #include "DictationList.h"
+#include "DictationSettings.h"
 #include "PcmWave.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "StateStore.h"
 #include "frmDictationList.h"
+#include "mod_RegistryAPI.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +45,7 @@ double RssMiB() {
 
 // One listing in this process; prints "first-ms all-ms added-MiB".
 int Measure(const QString& mode, const QString& folder, const QString& home) {
+    mod_RegistryAPI::UseSettingsFile(home + QStringLiteral("/config/Corvane Software.conf"));
     // The program's main window is up when either lists: fonts and style are loaded already.
     QLabel floor(QStringLiteral("Auralis 2000"));
     floor.show();
@@ -54,7 +57,7 @@ int Measure(const QString& mode, const QString& folder, const QString& home) {
     double firstMs = 0;
     double allMs = 0;
     if (mode == QLatin1String("list")) {
-        SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save();
+        SettingsSchema::Batch().Set(DictationSettings::DictationFolders, folder).Save();
         StateStore store(std::make_unique<StateFile>(home + QStringLiteral("/state")));
         DictationList list(store, home + QStringLiteral("/media"), QStringLiteral(LENGTH_TOOL));
         frmDictationList form(list);
@@ -103,7 +106,6 @@ struct Figures {
 bool RunChild(const QString& mode, const QString& folder, const QString& home, Figures& figures) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state-home"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {mode, folder, home});
@@ -132,7 +134,7 @@ int main(int argc, char* argv[]) {
     const QString folder = home.filePath(QStringLiteral("dictations"));
     QDir().mkpath(folder);
     // Short dictations: 2 s of 8 kHz speech each.
-    const QByteArray wave = PcmWaveHeader(32000) + QByteArray(32000, '\0');
+    const QByteArray wave = PcmWave::Silence(2);
     for (int i = 0; i < files; ++i) {
         QFile file(folder + QStringLiteral("/dictation %1.wav").arg(i, 4, 10, QLatin1Char('0')));
         if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size())

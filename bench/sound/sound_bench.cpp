@@ -16,6 +16,8 @@
 #include "Phrases.h"
 #include "SoundFixtures.h"
 #include "WaveformPeaks.h"
+#include "mod_RegistryAPI.h"
+#include "support/PcmWave.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,10 +51,9 @@ QString WriteSpeech(const QString& path, double seconds, int sampleRate) {
     for (double t = 0; t < seconds; t += 3)
         tones.append({220 + 40 * std::fmod(t, 7.0), 0.3, t, t + 2});
     std::vector<double> left = Render(tones, seconds, sampleRate);
-    QRandomGenerator random(1);
-    for (double& sample : left)
-        sample += 0.02 * (2 * random.generateDouble() - 1);
-    return WriteWave(path, {left, left}, sampleRate) ? path : QString();
+    PcmSignal::AddNoise(left, 0.02, 1);
+    return PcmWave::Write(path, PcmWave::Wave16({left, left}, quint32(sampleRate))) ? path
+                                                                                    : QString();
 }
 
 bool Load(MediaPlayer& player, const QString& file) {
@@ -109,7 +110,7 @@ void SwitchContinuity(const QString& dir) {
     constexpr int Rate = 16000;
     constexpr double Seconds = 60;
     const QString input = dir + QStringLiteral("/tone.wav");
-    WriteWave(input, {Render({{1000, 0.3}}, Seconds, Rate)}, Rate);
+    PcmWave::Write(input, PcmWave::Wave16({Render({{1000, 0.3}}, Seconds, Rate)}, Rate));
     const QString output = dir + QStringLiteral("/switched.wav");
     int switches = 0;
     {
@@ -223,7 +224,7 @@ void PhraseDetection(const QString& dir) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    mod_RegistryAPI::UseSettingsFile(dir.filePath(QStringLiteral("Corvane Software.conf")));
     const QString speech = WriteSpeech(dir.filePath(QStringLiteral("speech.wav")), 120, 44100);
     if (speech.isEmpty())
         return 1;

@@ -1,5 +1,6 @@
 #include "PlayerOptions.h"
 
+#include "PlayerSettings.h"
 #include "SettingsAccess.h"
 
 #include <QRegularExpression>
@@ -8,16 +9,16 @@
 
 PlayerOptions PlayerOptions::Load() {
     PlayerOptions options;
-    options.volume = SettingsSchema::Read(SettingsSchema::Volume);
-    options.audioOutput = SettingsSchema::Read(SettingsSchema::AudioOutput, &IsValidAudioOutput);
-    options.hardwareDecoding = SettingsSchema::Read(SettingsSchema::VideoHardwareDecoding);
+    options.volume = SettingsSchema::Read(PlayerSettings::Volume);
+    options.audioOutput = SettingsSchema::Read(PlayerSettings::AudioOutput, &IsValidAudioOutput);
+    options.hardwareDecoding = SettingsSchema::Read(PlayerSettings::VideoHardwareDecoding);
     return options;
 }
 
 bool PlayerOptions::Save() const {
     return SettingsSchema::Batch()
-        .Set(SettingsSchema::Volume, volume)
-        .Set(SettingsSchema::AudioOutput, audioOutput)
+        .Set(PlayerSettings::Volume, volume)
+        .Set(PlayerSettings::AudioOutput, audioOutput)
         .Save();
 }
 

@@ -2,6 +2,8 @@
 
 #include "SettingsSchema.h"
 
+#include "PlayerSettings.h"
+
 #include <QString>
 
 // The player's own settings, kept in the program's settings store: the volume and the audio
@@ -10,14 +12,14 @@
 // read here only; it takes effect when the engine starts); a stored value that is not valid reads
 // back as its default.
 struct PlayerOptions {
-    static inline const QString VolumeKey = SettingsSchema::Volume.name.toString();
-    static constexpr int MinVolume = SettingsSchema::Volume.min;
-    static constexpr int MaxVolume = SettingsSchema::Volume.max;
-    static constexpr int DefaultVolume = SettingsSchema::Volume.defaultValue;
+    static inline const QString VolumeKey = PlayerSettings::Volume.name.toString();
+    static constexpr int MinVolume = PlayerSettings::Volume.min;
+    static constexpr int MaxVolume = PlayerSettings::Volume.max;
+    static constexpr int DefaultVolume = PlayerSettings::Volume.defaultValue;
 
     // "auto" lets the engine pick a working output, "null" plays with no sound device, any other
     // value is an output of the engine's list, "driver" or "driver/device".
-    static inline const QString AudioOutputKey = SettingsSchema::AudioOutput.name.toString();
+    static inline const QString AudioOutputKey = PlayerSettings::AudioOutput.name.toString();
     static inline const QString AutoOutput = QStringLiteral("auto");
     static inline const QString NullOutput = QStringLiteral("null");
 

@@ -43,13 +43,6 @@ QString DefaultText(const Row& key) {
 
 } // namespace
 
-const Row* Find(QStringView name) {
-    for (const Row* row : AllRows)
-        if (row->name == name)
-            return row;
-    return nullptr;
-}
-
 QString Text(const Row& key) {
     using namespace mod_RegistryAPI;
     return GetSettingValue(ApplicationName, SectionName, key.name.toString(), DefaultText(key));

@@ -25,9 +25,6 @@ QString Read(const ListedKey& key, const QStringList& allowed);
 // accepts: the owner's check of a stored text.
 QString Read(const CheckedKey& key, bool (*accepts)(const QString&));
 
-// The row named name (exact letter case); nullptr for a name that is no setting.
-const Row* Find(QStringView name);
-
 // The stored text as it stands, or the row's default text when none is stored; for owners that
 // show or check the text themselves (the typist's amounts as typed, the key table's keys).
 QString Text(const Row& key);

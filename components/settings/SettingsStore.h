@@ -8,7 +8,8 @@
 // The settings files of this program, read and written through one QSettings per thread and
 // file. Every read first looks whether the file changed on disk since it was last read (another
 // copy of the program, a hand edit, a test removing it) and reads it again if so; a different
-// file (XDG_CONFIG_HOME changed) gets a new QSettings. Addresses are "group/key".
+// file (XDG_CONFIG_HOME changed, another file named by mod_RegistryAPI::UseSettingsFile) gets a
+// new QSettings. Addresses are "group/key".
 namespace SettingsStore {
 
 // The stored text at address in the INI file at path; nothing when none is stored there or the

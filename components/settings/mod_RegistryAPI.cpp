@@ -4,6 +4,8 @@
 #include "SettingsStore.h"
 #include "XdgPaths.h"
 
+#include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -11,7 +13,25 @@
 namespace mod_RegistryAPI {
 namespace {
 
+// The file named by UseSettingsFile; empty for the usual one. Guarded because workers read
+// settings while the GUI thread may name the file.
+struct NamedFile {
+    QMutex mutex;
+    QString path;
+};
+
+NamedFile& Named() {
+    static NamedFile named;
+    return named;
+}
+
 QString StoreFile(const QString& application) {
+    if (application == ApplicationName) {
+        NamedFile& named = Named();
+        const QMutexLocker lock(&named.mutex);
+        if (!named.path.isEmpty())
+            return named.path;
+    }
     return XdgPaths::ConfigHome() + QLatin1Char('/') + application + QStringLiteral(".conf");
 }
 
@@ -20,6 +40,13 @@ QString Address(const QString& section, const QString& key) {
 }
 
 } // namespace
+
+void UseSettingsFile(const QString& path) {
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    NamedFile& named = Named();
+    const QMutexLocker lock(&named.mutex);
+    named.path = absolute;
+}
 
 QString GetSettingValue(const QString& application, const QString& section, const QString& key,
                         const QString& defaultValue) {

@@ -5,18 +5,23 @@
 // see the screen's DPI, and their places must follow it as the fonts do.
 
 #include "AuralisProgram.h"
+#include "DictationSettings.h"
 #include "FakeMediaPlayer.h"
+#include "PedalSettings.h"
 #include "PlayerOptionsDialog.h"
+#include "SettingsAccess.h"
+#include "VideoSettings.h"
 #include "frmAbout.h"
 #include "frmOpenURL.h"
 #include "frmProfile.h"
 #include "frmTranscriptionSettings.h"
-#include "SettingsAccess.h"
 #include "open/OpeningRecorder.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -201,23 +206,39 @@ private Q_SLOTS:
     }
 
     // Every window of the program opens inside the screen's available area (1280x800 here, at
-    // each DPI), whatever size it would take or was kept, with all of its buttons on it.
+    // each DPI), whatever size it would take or was kept, with all of its buttons on it; so do
+    // the newer dialogs at their fullest: a refused time's reason under the field, a pedal
+    // device that cannot be opened and its problem, watched folders gone with their problems,
+    // the learn mode's prompt.
     void windowsFitTheScreen_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("state");
         for (const char* row :
              {"frmMain", "frmProfile:mnuProfileSettings", "frmAbout:mnuAbout",
               "frmOpenURL:mnuOpenURL", "PlayerOptionsDialog",
               "frmTranscriptionSettings:mnuTranscriptionSettings", "frmFootPedal:mnuFootPedal",
-              "frmSound:mnuSound", "frmGoToTime:mnuGoToTime", "frmDictationList:mnuDictationList",
+              "frmFootPedal:mnuFootPedal:device missing", "frmFootPedal:mnuFootPedal:learning",
+              "frmSound:mnuSound", "frmGoToTime:goto-time", "frmGoToTime:goto-time:time refused",
+              "frmDictationList:show-list", "frmDictationList:show-list:folders gone",
               "frmDesktopKeys:mnuDesktopKeys", "frmVideo:mnuShowVideo", "QFileDialog:mnuOpen"}) {
             const QStringList parts = QString::fromLatin1(row).split(QLatin1Char(':'));
-            QTest::newRow(row) << parts.first() << parts.value(1);
+            QTest::newRow(row) << parts.first() << parts.value(1) << parts.value(2);
         }
     }
     void windowsFitTheScreen() {
         QFETCH(QString, window);
         QFETCH(QString, menuItem);
+        QFETCH(QString, state);
+        // Names as long as a shared drive's.
+        const QString deep = config_.filePath(
+            QStringLiteral("Dictations of the practice on the shared drive/%1 waiting for the "
+                           "typists of the second floor"));
+        QStringList folders;
+        for (int folder = 1; folder <= 5; ++folder) {
+            folders << deep.arg(folder);
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
         // Sizes kept from a larger screen.
         const QByteArray huge = [] {
             QWidget large;
@@ -225,19 +246,28 @@ private Q_SLOTS:
             return large.saveGeometry().toBase64();
         }();
         QVERIFY(SettingsSchema::Batch()
-                    .Set(SettingsSchema::DictationListGeometry, QString::fromLatin1(huge))
-                    .Set(SettingsSchema::VideoWindow, QString::fromLatin1(huge))
+                    .Set(DictationSettings::DictationListGeometry, QString::fromLatin1(huge))
+                    .Set(VideoSettings::VideoWindow, QString::fromLatin1(huge))
+                    .Set(PedalSettings::FootPedalDevice,
+                         state == QStringLiteral("device missing") ? deep.arg(0) : QString())
+                    .Set(DictationSettings::DictationFolders, state == QStringLiteral("folders gone")
+                                                               ? folders.join(QLatin1Char('\n'))
+                                                               : QString())
                     .Save());
         AuralisProgram program(new FakeMediaPlayer, QString());
         frmMain& main = program.Window();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QStringList misfits;
-        const auto check = [&misfits, &window] {
+        const auto find = [&window] {
             QWidget* shown = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->isVisible() && (top->objectName() == window || top->inherits(qPrintable(window))))
                     shown = top;
+            return shown;
+        };
+        const auto check = [&misfits, &find] {
+            QWidget* shown = find();
             if (shown == nullptr) {
                 misfits << QStringLiteral("not shown");
                 return;
@@ -268,12 +298,30 @@ private Q_SLOTS:
                 QApplication::activeModalWidget()->close();
             });
         }
-        if (!menuItem.isEmpty())
-            main.findChild<QAction*>(menuItem)->trigger();
+        if (!menuItem.isEmpty()) {
+            auto* item = main.findChild<QAction*>(menuItem);
+            QVERIFY2(item != nullptr, qPrintable(menuItem));
+            item->trigger();
+        }
         // The engine's own dialog: the fake player has none to show.
         if (window == QStringLiteral("PlayerOptionsDialog"))
             (new PlayerOptionsDialog(PlayerOptions(), &main))->show();
         if (window != QStringLiteral("QFileDialog")) {
+            QCoreApplication::processEvents();
+            QWidget* shown = find();
+            QVERIFY(shown != nullptr);
+            if (state == QStringLiteral("time refused")) {
+                shown->findChild<QLineEdit*>(QStringLiteral("txtTime"))
+                    ->setText(QStringLiteral("a quarter past the second minute"));
+                shown->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            } else if (state == QStringLiteral("learning")) {
+                shown->findChild<QPushButton*>(QStringLiteral("cmdLearn"))->click();
+            } else if (state == QStringLiteral("folders gone")) {
+                for (const QString& folder : folders)
+                    QVERIFY(QDir(folder).removeRecursively());
+                const auto* problems = shown->findChild<QLabel*>(QStringLiteral("lblProblems"));
+                QTRY_COMPARE(problems->text().count(QLatin1Char('\n')), folders.size() - 1);
+            }
             QCoreApplication::processEvents();
             check();
         }

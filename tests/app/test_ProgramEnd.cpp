@@ -1,7 +1,9 @@
 #include "FileKey.h"
 #include "InstanceChannel.h"
+#include "PlayerSettings.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
+#include "WaveformSettings.h"
 #include "dictation/DictationFixture.h"
 #include "support/PrivateHome.h"
 
@@ -87,11 +89,11 @@ private Q_SLOTS:
             return;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QVERIFY(SettingsSchema::Batch()
-                    .Set(SettingsSchema::AudioOutput, QStringLiteral("null"))
-                    .Set(SettingsSchema::ShowWaveform, false)
+                    .Set(PlayerSettings::AudioOutput, QStringLiteral("null"))
+                    .Set(WaveformSettings::ShowWaveform, false)
                     .Save());
         memo_ = home_.filePath("memo.wav");
-        QVERIFY(DictationFixture::WriteOld(memo_, DictationFixture::Wave(60)));
+        QVERIFY(DictationFixture::WriteOld(memo_, PcmWave::Silence(60)));
     }
     void init() {
         QDir(StateFolder()).removeRecursively();

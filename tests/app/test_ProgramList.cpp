@@ -1,3 +1,4 @@
+#include "DictationSettings.h"
 #include "InstanceChannel.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
@@ -75,13 +76,13 @@ private Q_SLOTS:
             return;
         inbox_ = home_.filePath("inbox");
         QVERIFY(QDir().mkpath(inbox_));
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, inbox_).Save());
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationFolders, inbox_).Save());
 
         using namespace DictationFixture;
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10), 500));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(10), 500));
         QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(6000, '\x10'), 400));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1.5), 400));
-        QVERIFY(WriteOld(inbox_ + "/c\tx.wav", Wave(2), 300));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1.5), 400));
+        QVERIFY(WriteOld(inbox_ + "/c\tx.wav", PcmWave::Silence(2), 300));
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         ffmpeg.start("ffmpeg",
@@ -132,10 +133,10 @@ private Q_SLOTS:
     void reportsUnreadableFolder() {
         const QString gone = home_.filePath("gone");
         QVERIFY(SettingsSchema::Batch()
-                    .Set(SettingsSchema::DictationFolders, inbox_ + '\n' + gone)
+                    .Set(DictationSettings::DictationFolders, inbox_ + '\n' + gone)
                     .Save());
         const auto restore = qScopeGuard([this] {
-            SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, inbox_).Save();
+            SettingsSchema::Batch().Set(DictationSettings::DictationFolders, inbox_).Save();
         });
         const Printed printed = List();
         QCOMPARE(printed.output, Expected());

@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,6 +29,7 @@ class TestFrmAbout : public QObject {
 
 private:
     QTemporaryDir dir_;
+    const StoredSettings::OwnFile settings_{dir_.filePath(QStringLiteral("Corvane Software.conf"))};
     QString registry_;
     QString bin_;
 
@@ -41,7 +43,6 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
         registry_ = dir_.filePath(QStringLiteral("registry.ini"));
         bin_ = dir_.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin_));

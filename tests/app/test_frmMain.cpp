@@ -14,6 +14,7 @@
 #include "mod_RegistryAPI.h"
 #include "support/StoredSettings.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -105,10 +106,6 @@ private Q_SLOTS:
                                    "  &Play/Pause",
                                    "  &Rewind",
                                    "  &Go to Beginning",
-                                   "  -",
-                                   "  &Copy Timestamp",
-                                   "  Go to &Timestamp",
-                                   "  Go to T&ime...",
                                    "&Features",
                                    "  &Decrease Playrate",
                                    "  &Increase Playrate",
@@ -123,9 +120,40 @@ private Q_SLOTS:
                                    "  &Transcription Settings...",
                                    "  Show &Waveform",
                                    "  &Sound...",
-                                   "  Dictation &List...",
                                    "  Show &Video...",
                                    "  &Keys on This Desktop...",
+                                   "&Position",
+                                   "  &Copy Timestamp",
+                                   "  Go to &Timestamp",
+                                   "  -",
+                                   "  Go to T&ime...",
+                                   "&Loops and Phrases",
+                                   "  &Loop the Last Seconds",
+                                   "  Mark Loop &Start (A)",
+                                   "  Mark Loop &End (B)",
+                                   "  Loop &Off",
+                                   "  -",
+                                   "  &Next Phrase",
+                                   "  &Previous Phrase",
+                                   "&Sound",
+                                   "  Sp&eech Band On/Off",
+                                   "  &Noise Reduction On/Off",
+                                   "  &Level Voices On/Off",
+                                   "  -",
+                                   "  Next Volume &Boost",
+                                   "  -",
+                                   "  B&oth Channels",
+                                   "  Le&ft Channel Only",
+                                   "  &Right Channel Only",
+                                   "  Channels Mixed to &Mono",
+                                   "  -",
+                                   "  Skip &Pauses On/Off",
+                                   "&Dictation",
+                                   "  Dictation &List...",
+                                   "  -",
+                                   "  Mark Dictation &Done",
+                                   "  Mark Done and Ne&xt",
+                                   "  &Next Dictation",
                                    "&Help",
                                    "  &Contents",
                                    "  &Index",
@@ -134,10 +162,19 @@ private Q_SLOTS:
                                    "  &Technical Support",
                                    "  Corvane on the &Web",
                                    "    Other &Products",
-                                   "    &Online &Support",
+                                   "    &Online Support",
                                    "  -",
                                    "  &About"};
         QCOMPARE(captions, expected);
+        // What a screen reader reads: each item's name without any access-key mark.
+        for (QMenu* menu : window.findChildren<QMenu*>()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+            QVERIFY(accessible);
+            for (int i = 0; i < accessible->childCount(); ++i) {
+                const QString name = accessible->child(i)->text(QAccessible::Name);
+                QVERIFY2(!name.contains(QLatin1Char('&')), qPrintable(name));
+            }
+        }
         QVERIFY(!Item(window, "mnuVoiceControl")->isEnabled());
         for (QAction* action : window.findChildren<QAction*>())
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
@@ -452,12 +489,12 @@ private Q_SLOTS:
         player->fileName = QStringLiteral("/d/memo.wav");
         player->duration = 600;
         player->position = 62.5;
-        Item(window, "mnuCopyTimestamp")->trigger();
+        Item(window, "copy-timestamp")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("[01:01:02]"));
 
         player->commands.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("at #01:09:59-5# she said"));
-        Item(window, "mnuGotoTimestamp")->trigger();
+        Item(window, "goto-timestamp")->trigger();
         QCOMPARE(player->commands, QStringList{"SetCurrentPosition 599.5"});
 
         const QString caption = window.windowTitle();
@@ -466,7 +503,7 @@ private Q_SLOTS:
             player->commands.clear();
             QToolTip::hideText();
             QGuiApplication::clipboard()->setText(text);
-            Item(window, "mnuGotoTimestamp")->trigger();
+            Item(window, "goto-timestamp")->trigger();
             QVERIFY(player->commands.isEmpty());
             QTRY_VERIFY(QToolTip::isVisible());
             QVERIFY(
@@ -617,16 +654,64 @@ private Q_SLOTS:
         QCOMPARE(QToolTip::text(), QStringLiteral("Resumed at 0:23"));
     }
 
-    // Every action of the table has its handler in the program: run, each says it ran.
+    // Every action of the table has its handler in the program, and says what it did: the
+    // dictation list's refuse while the loaded file is not in the list and nothing waits.
     void everyActionIsHandled() {
         auto* player = new FakeMediaPlayer;
         AuralisProgram program(player, QString());
         program.Window().show();
         player->fileName = QStringLiteral("/d/memo.wav");
         player->duration = 100;
+        const QStringList refused{ActionTable::MarkDone, ActionTable::MarkDoneNext,
+                                  ActionTable::NextDictation};
         for (const QString& id : ActionTable::Ids())
-            QVERIFY2(program.RunAction(id), qPrintable(id));
+            QVERIFY2(program.RunAction(id) == !refused.contains(id), qPrintable(id));
         QVERIFY(!program.RunAction(QStringLiteral("no-such-action")));
+    }
+
+    // Every action but those the main window's own menus leave out (fast forward and the end,
+    // play and pause alone) is an item of some menu, which runs it; the newer actions' items show
+    // the key chosen for them and their switch's state, read again as the menu opens.
+    void everyActionInAMenu() {
+        Store(QStringLiteral("Key Speech Band"), QStringLiteral("Ctrl+Alt+S"));
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        window.show();
+        QStringList reachable;
+        QList<QAction*> items;
+        for (QAction* top : window.menuBar()->actions())
+            for (QAction* item : top->menu()->actions())
+                if (ActionTable::Ids().contains(item->data().toString())) {
+                    reachable << item->data().toString();
+                    items << item;
+                }
+        QStringList expected = ActionTable::Ids();
+        for (const QString& id : {ActionTable::Play, ActionTable::Pause, ActionTable::FastForward,
+                                  ActionTable::End})
+            expected.removeOne(id);
+        reachable.sort();
+        expected.sort();
+        QCOMPARE(reachable, expected);
+
+        QMenu* sound = window.findChild<QMenu*>(QStringLiteral("mnuSound"));
+        QAction* speechBand = Item(window, "speech-band");
+        QCOMPARE(speechBand->text(), QStringLiteral("Sp&eech Band On/Off\tCtrl+Alt+S"));
+        QCOMPARE(Item(window, "noise-reduction")->text(), QStringLiteral("&Noise Reduction On/Off"));
+        QVERIFY(!speechBand->isChecked());
+        speechBand->trigger();
+        QVERIFY(speechBand->isChecked());
+        QVERIFY(program.RunAction(ActionTable::SpeechBand));
+        QVERIFY(speechBand->isChecked());
+        Q_EMIT sound->aboutToShow();
+        QVERIFY(!speechBand->isChecked());
+        QVERIFY(Item(window, "channel-both")->isChecked());
+        Item(window, "channel-mono")->trigger();
+        QVERIFY(!Item(window, "channel-both")->isChecked());
+        QVERIFY(Item(window, "channel-mono")->isChecked());
+        QVERIFY(!Item(window, "volume-boost")->isCheckable());
+        for (QAction* item : items)
+            QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->text()));
     }
 
     // Go to Time... takes a typed time to the player; Sound... shows its dialog once; a file
@@ -638,7 +723,7 @@ private Q_SLOTS:
         window.show();
         player->fileName = QStringLiteral("/d/memo.wav");
         player->duration = 100;
-        Item(window, "mnuGoToTime")->trigger();
+        Item(window, "goto-time")->trigger();
         auto* dialog = window.findChild<QDialog*>(QStringLiteral("frmGoToTime"));
         QVERIFY(dialog);
         dialog->findChild<QLineEdit*>()->setText(QStringLiteral("1:02"));
@@ -694,8 +779,9 @@ private Q_SLOTS:
         Store(QStringLiteral("Dictation Folders"), folder.path());
         auto* player = new FakeMediaPlayer;
         AuralisProgram program(player, QString());
-        QTRY_VERIFY(program.RunAction(QStringLiteral("next-dictation")) &&
-                    player->fileName == memo);
+        // Refused until the folder's scan has listed the file.
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, memo);
         QVERIFY(program.RunAction(QStringLiteral("show-list")));
         QWidget* list = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -730,8 +816,8 @@ private Q_SLOTS:
                 texts << item->text();
             return texts.join(QLatin1Char(' '));
         };
-        QTRY_VERIFY(program.RunAction(ActionTable::NextDictation) &&
-                    player->fileName == inbox + "/a.wav");
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, inbox + "/a.wav");
         Q_EMIT player->DurationChanged(0, 10);
         QVERIFY(program.RunAction(ActionTable::MarkDone));
         QTRY_VERIFY(QFileInfo::exists(done + "/a.wav"));

@@ -1,6 +1,7 @@
 #include "DesktopKeys.h"
 #include "frmDesktopKeys.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -142,13 +143,14 @@ private:
     static QString State(const frmDesktopKeys& dialog);
 
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{
+        config_.filePath(QStringLiteral("Corvane Software.conf"))};
     std::unique_ptr<QWidget> window_;
     std::shared_ptr<FakeStoreState> store_;
 };
 
 void TestDesktopKeys::initTestCase() {
     QVERIFY(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
 }
 
 void TestDesktopKeys::init() {

@@ -1,4 +1,5 @@
 #include "ActionTable.h"
+#include "support/TransportTable.h"
 #include "FakeMediaPlayer.h"
 #include "MprisService.h"
 #include "PlayRate.h"
@@ -23,10 +24,8 @@ struct Program {
     FakeMediaPlayer player;
     QString rate = PlayRate::NormalRate;
     int raised = 0;
-    ActionTable actions{{player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                         [](double) { return QString(); },
-                         [](const QString&) { return std::optional<double>(); },
-                         [](const QString&) {}, {}}};
+    TransportTable transport{player};
+    ActionTable& actions = transport.actions;
     // Choosing a rate changes the list, whose change the window reports.
     MprisService service{{player, actions, [this] { return rate; },
                           [this](const QString& text) {

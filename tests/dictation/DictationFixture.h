@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Files the dictation tests make: a WAVE file of a length, a file of bytes, an older time of last
-// change (a file that has settled), a FIFO.
+// Files the dictation tests make: a file of bytes (a WAVE file of a length is
+// PcmWave::Silence), an older time of last change (a file that has settled), a FIFO.
 namespace DictationFixture {
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -21,12 +21,6 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
         return false;
     const bool written = write(descriptor, bytes.constData(), size_t(bytes.size())) == bytes.size();
     return close(descriptor) == 0 && written;
-}
-
-// 16-bit mono PCM at 8000 Hz.
-inline QByteArray Wave(double seconds) {
-    const auto dataBytes = quint32(seconds * 8000) * 2;
-    return PcmWaveHeader(dataBytes) + QByteArray(int(dataBytes), '\0');
 }
 
 // Sets the time of last change secondsAgo in the past; returns it in ms since the epoch.

@@ -1,5 +1,7 @@
 #include "DictationFixture.h"
 #include "DictationList.h"
+#include "DictationSettings.h"
+#include "DictationWatch.h"
 #include "FolderSource.h"
 #include "LengthReader.h"
 #include "LengthTool.h"
@@ -8,6 +10,7 @@
 #include "StateFile.h"
 #include "StateStore.h"
 #include "WithoutFileOverrides.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,6 +76,8 @@ class TestDictationSources : public QObject {
 
 private:
     QTemporaryDir home_;
+    const StoredSettings::OwnFile settings_{
+        home_.filePath(QStringLiteral("config/Corvane Software.conf"))};
 
     QString Folder(const QString& name) {
         const QString path = home_.filePath(name);
@@ -83,7 +88,6 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
         qRegisterMetaType<QList<DictationEntry>>();
     }
 
@@ -91,7 +95,7 @@ private Q_SLOTS:
     // renamed files follow the folder.
     void folderFollowsItsFiles() {
         const QString folder = Folder(QStringLiteral("watched"));
-        QVERIFY(WriteOld(folder + "/old.wav", Wave(1)));
+        QVERIFY(WriteOld(folder + "/old.wav", PcmWave::Silence(1)));
         QVERIFY(WriteOld(folder + "/notes.txt", "not a dictation"));
         FolderSource source;
         QSignalSpy listed(&source, &FolderSource::Listed);
@@ -100,14 +104,14 @@ private Q_SLOTS:
         QCOMPARE(Paths(listed), QStringList{folder + "/old.wav"});
 
         listed.clear();
-        QVERIFY(WriteBytes(folder + "/new.wav", Wave(0.5)));
+        QVERIFY(WriteBytes(folder + "/new.wav", PcmWave::Silence(0.5)));
         QTRY_COMPARE(source.Settling(), 1);
-        QVERIFY(WriteBytes(folder + "/new.wav", Wave(1.5)));
+        QVERIFY(WriteBytes(folder + "/new.wav", PcmWave::Silence(1.5)));
         source.CheckSettled();
         QCOMPARE(listed.size(), 0);
         source.CheckSettled();
         QCOMPARE(Paths(listed), QStringList{folder + "/new.wav"});
-        QCOMPARE(First(listed).size, Wave(1.5).size());
+        QCOMPARE(First(listed).size, PcmWave::Silence(1.5).size());
 
         QVERIFY(QFile::remove(folder + "/old.wav"));
         QTRY_COMPARE(Paths(unlisted), QStringList{folder + "/old.wav"});
@@ -142,11 +146,12 @@ private Q_SLOTS:
         if (fifo)
             QVERIFY(MakeFifo(path));
         else
-            QVERIFY(
-                WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11') : Wave(length)));
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
+            QVERIFY(WriteOld(path, name.endsWith(".vox") ? QByteArray(12000, '\x11')
+                                                         : PcmWave::Silence(length)));
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationFolders, folder).Save());
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
         DictationList list(store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
+        Watch(list);
         DictationModel& model = list.Model();
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(FileNames::Encode(model.EntryOf(path)->path),
@@ -186,9 +191,10 @@ private Q_SLOTS:
         QVERIFY(whole.open(QIODevice::ReadOnly));
         QVERIFY(WriteOld(folder + "/cut.m4a", whole.read(whole.size() / 2)));
         QVERIFY(WriteOld(folder + "/noise.wma", QByteArray(5000, '\x5a')));
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationFolders, folder).Save());
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationFolders, folder).Save());
         StateStore store(std::make_unique<StateFile>(home_.filePath(QStringLiteral("state"))));
         DictationList list(store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
+        Watch(list);
         QCOMPARE(list.Model().rowCount(), 4);
         QTRY_COMPARE_WITH_TIMEOUT(list.Lengths().Pending(), 0, LengthTool::TimeoutMs * 2);
         const DictationModel& model = list.Model();
@@ -250,7 +256,7 @@ private Q_SLOTS:
     // can be read again, they come back.
     void folderProblems() {
         const QString folder = Folder(QStringLiteral("troubled"));
-        QVERIFY(WriteOld(folder + "/a.wav", Wave(1)));
+        QVERIFY(WriteOld(folder + "/a.wav", PcmWave::Silence(1)));
         FolderSource source;
         QSignalSpy problems(&source, &FolderSource::FolderProblem);
         QSignalSpy unlisted(&source, &FolderSource::Unlisted);
@@ -280,7 +286,7 @@ private Q_SLOTS:
     // 10,000 files list, each once.
     void manyFiles() {
         const QString folder = Folder(QStringLiteral("many"));
-        const QByteArray wave = Wave(0.01);
+        const QByteArray wave = PcmWave::Silence(0.01);
         for (int i = 0; i < 10000; ++i)
             QVERIFY(WriteOld(folder + QStringLiteral("/%1.wav").arg(i), wave));
         FolderSource source;
@@ -299,7 +305,7 @@ private Q_SLOTS:
         const QString staging = Folder(QStringLiteral("staging"));
         QVERIFY(QDir().mkpath(staging + "/REC1/Dict"));
         QVERIFY(QDir().mkpath(staging + "/REC1/MUSIC"));
-        QVERIFY(WriteOld(staging + "/REC1/Dict/a.wav", Wave(1)));
+        QVERIFY(WriteOld(staging + "/REC1/Dict/a.wav", PcmWave::Silence(1)));
         QVERIFY(WriteOld(staging + "/REC1/MUSIC/song.mp3", "x"));
         RecorderSource recorders(media, {QStringLiteral("DICT"), QStringLiteral("VOICE")});
         QSignalSpy listed(&recorders.Files(), &FolderSource::Listed);
@@ -309,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(First(listed).fromRecorder);
 
         QVERIFY(QDir().mkpath(staging + "/REC2/VOICE"));
-        QVERIFY(WriteOld(staging + "/REC2/VOICE/b.wav", Wave(1)));
+        QVERIFY(WriteOld(staging + "/REC2/VOICE/b.wav", PcmWave::Silence(1)));
         QVERIFY(QDir().mkpath(media + "/REC2"));
         QTest::qWait(0);
         QVERIFY2(mount(FileNames::Encode(staging + "/REC2").constData(),

@@ -3,14 +3,15 @@
 #include "DictationList.h"
 #include "DictationPrint.h"
 #include "DictationSettings.h"
+#include "DictationWatch.h"
 #include "FolderSource.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "StateStore.h"
 #include "VVTools.h"
 #include "frmDictationList.h"
+#include "support/StoredSettings.h"
 
-#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -37,18 +38,22 @@ class TestDictationWork : public QObject {
 
 private:
     QTemporaryDir home_;
+    const StoredSettings::OwnFile settings_{
+        home_.filePath(QStringLiteral("config/Corvane Software.conf"))};
     QString inbox_;
     QString state_;
 
     std::unique_ptr<StateStore> Store() {
         return std::make_unique<StateStore>(std::make_unique<StateFile>(state_));
     }
-    // A list of the inbox over store, with its state read.
+    // A list of the inbox over store, with its state read, under the model tester.
     std::unique_ptr<DictationList> List(StateStore& store) {
         if (!store.IsReady())
             QSignalSpy(&store, &StateStore::Ready).wait();
-        return std::make_unique<DictationList>(store, home_.filePath(QStringLiteral("no media")),
-                                               LENGTH_TOOL);
+        auto list = std::make_unique<DictationList>(
+            store, home_.filePath(QStringLiteral("no media")), LENGTH_TOOL);
+        Watch(*list);
+        return list;
     }
     static bool Save(const SettingsSchema::TextKey& key, const QString& value) {
         return SettingsSchema::Batch().Set(key, value).Save();
@@ -64,7 +69,6 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
         qRegisterMetaType<QList<DictationEntry>>();
     }
 
@@ -74,8 +78,8 @@ private Q_SLOTS:
         inbox_ = run + "/inbox";
         state_ = run + "/state";
         QVERIFY(QDir().mkpath(inbox_));
-        QVERIFY(Save(SettingsSchema::DictationFolders, inbox_));
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, QString()).Save());
+        QVERIFY(Save(DictationSettings::DictationFolders, inbox_));
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, QString()).Save());
     }
 
     // Mark Done sets the status and moves the file (a VOX file with its WAVE file) into the Done
@@ -109,13 +113,14 @@ private Q_SLOTS:
             if (otherFileSystem)
                 umount2(FileNames::Encode(done).constData(), MNT_DETACH);
         });
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, done).Save());
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, done).Save());
         const QString path = inbox_ + '/' + name;
-        const QByteArray bytes = name.endsWith(".vox") ? QByteArray(8000, '\x21') : Wave(1);
+        const QByteArray bytes =
+            name.endsWith(".vox") ? QByteArray(8000, '\x21') : PcmWave::Silence(1);
         QVERIFY(WriteOld(path, bytes));
         const bool vox = name.endsWith(".vox");
         if (vox)
-            QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2)));
+            QVERIFY(WriteOld(inbox_ + "/memo.wav", PcmWave::Silence(2)));
         if (nameTaken)
             QVERIFY(WriteOld(done + '/' + name, "another recording"));
 
@@ -191,12 +196,13 @@ private Q_SLOTS:
         const QString media = QFileInfo(inbox_).absolutePath() + "/media";
         QVERIFY(QDir().mkpath(media + "/REC/VOICE"));
         const QString recorded = media + "/REC/VOICE/memo.wav";
-        QVERIFY(WriteOld(recorded, Wave(1)));
-        QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2)));
+        QVERIFY(WriteOld(recorded, PcmWave::Silence(1)));
+        QVERIFY(WriteOld(inbox_ + "/memo.wav", PcmWave::Silence(2)));
         const std::unique_ptr<StateStore> store = Store();
         if (!store->IsReady())
             QSignalSpy(store.get(), &StateStore::Ready).wait();
         DictationList list(*store, media, LENGTH_TOOL);
+        Watch(list);
         QVERIFY(list.Model().EntryOf(recorded).has_value());
         QVERIFY(list.Model().EntryOf(recorded)->fromRecorder);
         QVERIFY(!list.NextDictation() || *list.NextDictation() != recorded);
@@ -217,9 +223,9 @@ private Q_SLOTS:
                  (QStringList{"memo (2).wav", "memo.wav"}));
         QFile copy(inbox_ + "/memo (2).wav");
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), Wave(1));
+        QCOMPARE(copy.readAll(), PcmWave::Silence(1));
         QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(recorded).lastModified());
-        QCOMPARE(QFile(inbox_ + "/memo.wav").size(), Wave(2).size());
+        QCOMPARE(QFile(inbox_ + "/memo.wav").size(), PcmWave::Silence(2).size());
         QVERIFY(QFile::exists(recorded));
         QVERIFY(list.Model().EntryOf(inbox_ + "/memo (2).wav").has_value());
         QVERIFY(!list.Import(inbox_ + "/memo.wav").isEmpty());
@@ -244,9 +250,9 @@ private Q_SLOTS:
                  qPrintable(qt_error_string(errno)));
         const auto unmount =
             qScopeGuard([&] { umount2(FileNames::Encode(done).constData(), MNT_DETACH); });
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::DictationDoneFolder, done).Save());
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, done).Save());
         const QString path = inbox_ + "/memo.wav";
-        QVERIFY(WriteOld(path, Wave(1)));
+        QVERIFY(WriteOld(path, PcmWave::Silence(1)));
         const FileKey key = *FileKey::Of(path);
         std::unique_ptr<StateStore> store = Store();
         std::unique_ptr<DictationList> list = List(*store);
@@ -272,8 +278,8 @@ private Q_SLOTS:
     }
 
     void stateSurvivesRestart() {
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10)));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(4)));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(10)));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(4)));
         const FileKey a = *FileKey::Of(inbox_ + "/a.wav");
         QVERIFY(QDir().mkpath(state_));
         QVERIFY(WriteBytes(state_ + "/state.json",
@@ -305,9 +311,9 @@ private Q_SLOTS:
 
     // The next dictation: the first not done in the window's order, past the loaded one.
     void nextDictation() {
-        QVERIFY(WriteOld(inbox_ + "/old.wav", Wave(1), 300));
-        QVERIFY(WriteOld(inbox_ + "/older.wav", Wave(1), 400));
-        QVERIFY(WriteOld(inbox_ + "/urgent.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/old.wav", PcmWave::Silence(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/older.wav", PcmWave::Silence(1), 400));
+        QVERIFY(WriteOld(inbox_ + "/urgent.wav", PcmWave::Silence(1), 100));
         QVERIFY(WriteOld(inbox_ + "/fifo.txt", ""));
         QVERIFY(MakeFifo(inbox_ + "/pipe.wav"));
         const std::unique_ptr<StateStore> store = Store();
@@ -329,10 +335,10 @@ private Q_SLOTS:
 
     // --list on a fixed folder: every dictation, urgent first then the oldest.
     void printList() {
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(10), 500));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(10), 500));
         QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(6000, '\x10'), 400));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1.5), 400));
-        QVERIFY(WriteOld(inbox_ + "/c\tx.wav", Wave(2), 300));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1.5), 400));
+        QVERIFY(WriteOld(inbox_ + "/c\tx.wav", PcmWave::Silence(2), 300));
         QVERIFY(WriteOld(inbox_ + "/d.m4a", "not read here", 200));
         QVERIFY(MakeFifo(inbox_ + "/e.wav"));
         {
@@ -373,7 +379,7 @@ private Q_SLOTS:
         const QString voxPath = inbox_ + '/' + vox;
         const QString wave = VVTools::WaveNameFor(voxPath);
         QVERIFY(WriteOld(voxPath, QByteArray(800, '\x21')));
-        QVERIFY(WriteOld(wave, Wave(0.1)));
+        QVERIFY(WriteOld(wave, PcmWave::Silence(0.1)));
         {
             const std::unique_ptr<StateStore> store = Store();
             const std::unique_ptr<DictationList> list = List(*store);
@@ -393,7 +399,7 @@ private Q_SLOTS:
         FolderSource source;
         QSignalSpy listed(&source, &FolderSource::Listed);
         source.SetFolders({inbox_});
-        QVERIFY(WriteBytes(wave, Wave(0.1)));
+        QVERIFY(WriteBytes(wave, PcmWave::Silence(0.1)));
         source.Rescan(inbox_);
         QCOMPARE(source.Settling(), 1);
         source.CheckSettled();
@@ -406,8 +412,8 @@ private Q_SLOTS:
     // The window: the rows not done at first, all on request; double-click and Enter ask for
     // the file; priority and note set for the chosen row; its place and size are kept.
     void window() {
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 200));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1), 100));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
         QCOMPARE(list->MarkDone(inbox_ + "/b.wav"), QString());
@@ -449,10 +455,10 @@ private Q_SLOTS:
     // The window shows the list's own order (urgent first, then the oldest) and showing it
     // changes nothing: next-dictation still gives the urgent one, then the oldest.
     void orderUnchangedByShowing() {
-        QVERIFY(WriteOld(inbox_ + "/a-newest.wav", Wave(1), 100));
-        QVERIFY(WriteOld(inbox_ + "/b-oldest.wav", Wave(1), 400));
-        QVERIFY(WriteOld(inbox_ + "/c-urgent.wav", Wave(1), 200));
-        QVERIFY(WriteOld(inbox_ + "/d-old.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/a-newest.wav", PcmWave::Silence(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/b-oldest.wav", PcmWave::Silence(1), 400));
+        QVERIFY(WriteOld(inbox_ + "/c-urgent.wav", PcmWave::Silence(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/d-old.wav", PcmWave::Silence(1), 300));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
         list->SetUrgent(inbox_ + "/c-urgent.wav", true);
@@ -474,9 +480,9 @@ private Q_SLOTS:
     // The sort the typist clicks and the columns' widths are there again in a new window after
     // a restart, and next-dictation follows that sort before any window is shown.
     void sortAndWidthsKept() {
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 100));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 300));
-        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/c.wav", PcmWave::Silence(1), 200));
         {
             const std::unique_ptr<StateStore> store = Store();
             const std::unique_ptr<DictationList> list = List(*store);
@@ -545,18 +551,18 @@ private Q_SLOTS:
         QFETCH(bool, descending);
         QFETCH(QList<int>, widthsRead);
         QVERIFY(SettingsSchema::Batch()
-                    .Set(SettingsSchema::DictationListSort, sort)
-                    .Set(SettingsSchema::DictationListSortOrder, order)
-                    .Set(SettingsSchema::DictationListColumns, widths)
+                    .Set(DictationSettings::DictationListSort, sort)
+                    .Set(DictationSettings::DictationListSortOrder, order)
+                    .Set(DictationSettings::DictationListColumns, widths)
                     .Save());
         QCOMPARE(DictationSettings::ListSort().column, column);
         QCOMPARE(DictationSettings::ListSort().order,
                  descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         QCOMPARE(DictationSettings::ColumnWidths(), widthsRead);
-        QVERIFY(Save(SettingsSchema::DictationListColumns, QString()));
+        QVERIFY(Save(DictationSettings::DictationListColumns, QString()));
         QVERIFY(SettingsSchema::Batch()
-                    .Set(SettingsSchema::DictationListSort, QString())
-                    .Set(SettingsSchema::DictationListSortOrder, QString())
+                    .Set(DictationSettings::DictationListSort, QString())
+                    .Set(DictationSettings::DictationListSortOrder, QString())
                     .Save());
     }
 
@@ -566,11 +572,11 @@ private Q_SLOTS:
     // the length is not known.
     void columnsShowTheirTexts() {
         const QString name = "30-Okafor-2026-12-17-discharge-summary.wav";
-        QVERIFY(WriteOld(inbox_ + '/' + name, Wave(10)));
+        QVERIFY(WriteOld(inbox_ + '/' + name, PcmWave::Silence(10)));
         QVERIFY(WriteOld(inbox_ + "/memo.vox", QByteArray(8000, '\x21'), 500));
-        QVERIFY(WriteOld(inbox_ + "/memo.wav", Wave(2), 100));
+        QVERIFY(WriteOld(inbox_ + "/memo.wav", PcmWave::Silence(2), 100));
         QVERIFY(WriteOld(inbox_ + "/stale.vox", QByteArray(8000, '\x21'), 100));
-        QVERIFY(WriteOld(inbox_ + "/stale.wav", Wave(2), 500));
+        QVERIFY(WriteOld(inbox_ + "/stale.wav", PcmWave::Silence(2), 500));
         QVERIFY(WriteOld(inbox_ + "/phone.m4a", "no length to read"));
         const std::unique_ptr<StateStore> store = Store();
         QTRY_VERIFY(store->IsReady());
@@ -608,8 +614,8 @@ private Q_SLOTS:
     // An empty list says what to do: add a folder while there is none; with folders, that
     // nothing is waiting; with another status shown, how to see every one.
     void emptyListSaysWhatToDo() {
-        QVERIFY(Save(SettingsSchema::DictationFolders, QString()));
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1)));
+        QVERIFY(Save(DictationSettings::DictationFolders, QString()));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(1)));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
         frmDictationList form(*list);
@@ -634,9 +640,9 @@ private Q_SLOTS:
     void doneFolderFromTheWindow() {
         const QString done = QFileInfo(inbox_).absolutePath() + "/done";
         QVERIFY(QDir().mkpath(done));
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 300));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 200));
-        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1), 200));
+        QVERIFY(WriteOld(inbox_ + "/c.wav", PcmWave::Silence(1), 100));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
         frmDictationList form(*list);
@@ -649,7 +655,7 @@ private Q_SLOTS:
         QVERIFY(chooser && chooser->isVisible());
         chooser->selectFile(done);
         static_cast<QDialog*>(chooser)->accept();
-        QCOMPARE(SettingsSchema::Read(SettingsSchema::DictationDoneFolder), done);
+        QCOMPARE(SettingsSchema::Read(DictationSettings::DictationDoneFolder), done);
         QCOMPARE(shown->text(), done);
 
         QSignalSpy moves(list.get(), &DictationList::Moved);
@@ -671,34 +677,50 @@ private Q_SLOTS:
         QCOMPARE(DictationSettings::DoneFolder(), QString());
     }
 
-    // The model and the rows shown, under Qt's model tester while files arrive, change, are
-    // marked, move away and go, and while the status shown and the sort change.
+    // The model and the rows shown hold together (Watch) while files arrive, change, are
+    // renamed, marked, moved to the Done folder and go, while the status shown and the sort
+    // change, and when the watched folder vanishes.
     void modelsHoldTogether() {
-        QVERIFY(WriteOld(inbox_ + "/a.wav", Wave(1), 300));
+        QVERIFY(WriteOld(inbox_ + "/a.wav", PcmWave::Silence(1), 300));
         QVERIFY(WriteOld(inbox_ + "/b.vox", QByteArray(800, '\x21'), 200));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
-        QAbstractItemModelTester modelTester(
-            &list->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester filterTester(
-            &list->Filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         frmDictationList form(*list);
         form.show();
-        QVERIFY(WriteOld(inbox_ + "/c.wav", Wave(2), 100));
-        QVERIFY(WriteOld(inbox_ + "/b.wav", Wave(1), 100));
+        QVERIFY(WriteOld(inbox_ + "/c.wav", PcmWave::Silence(2), 100));
+        QVERIFY(WriteOld(inbox_ + "/b.wav", PcmWave::Silence(1), 100));
         QTRY_COMPARE(list->Model().rowCount(), 3);
         QTRY_VERIFY(list->Model().LengthOf(inbox_ + "/c.wav").has_value());
         list->SetLoaded(inbox_ + "/c.wav");
         list->SetUrgent(inbox_ + "/a.wav", true);
+        list->SetNote(inbox_ + "/b.vox", "call back");
         QCOMPARE(list->SetSort(DictationModel::Length, Qt::DescendingOrder), QString());
         QCOMPARE(list->MarkDone(inbox_ + "/a.wav"), QString());
         QCOMPARE(list->Filter().rowCount(), 2);
         list->Filter().SetShow(DictationFilter::Show::All);
         QCOMPARE(list->Filter().rowCount(), 3);
-        QVERIFY(QFile::remove(inbox_ + "/c.wav"));
-        QTRY_COMPARE(list->Model().rowCount(), 2);
-        QCOMPARE(list->RemoveFolder(inbox_), QString());
-        QCOMPARE(list->Model().rowCount(), 0);
+        list->Filter().SetShow(DictationFilter::Show::Started);
+        QCOMPARE(list->Filter().Paths(), QStringList{inbox_ + "/c.wav"});
+
+        QVERIFY(QFile::rename(inbox_ + "/c.wav", inbox_ + "/e.wav"));
+        QTRY_VERIFY(list->Model().EntryOf(inbox_ + "/e.wav").has_value());
+        QCOMPARE(list->Model().rowCount(), 3);
+        list->Filter().SetShow(DictationFilter::Show::New);
+        QCOMPARE(list->SetSort(DictationModel::Name, Qt::AscendingOrder), QString());
+        QCOMPARE(list->Filter().Paths(), (QStringList{inbox_ + "/b.vox", inbox_ + "/e.wav"}));
+
+        const QString done = QFileInfo(inbox_).absolutePath() + "/done";
+        QVERIFY(QDir().mkpath(done));
+        QCOMPARE(list->SetDoneFolder(done), QString());
+        QCOMPARE(list->MarkDone(inbox_ + "/b.vox"), QString());
+        QTRY_COMPARE(list->Filter().Paths(), QStringList{inbox_ + "/e.wav"});
+        list->Filter().SetShow(DictationFilter::Show::Done);
+        QCOMPARE(list->Filter().Paths(), QStringList{inbox_ + "/a.wav"});
+
+        QVERIFY(QFile::remove(inbox_ + "/a.wav"));
+        QTRY_COMPARE(list->Model().rowCount(), 1);
+        QVERIFY(QDir(inbox_).removeRecursively());
+        QTRY_COMPARE(list->Model().rowCount(), 0);
         QCOMPARE(list->Filter().rowCount(), 0);
     }
 
@@ -706,7 +728,7 @@ private Q_SLOTS:
     void removeFolder() {
         const QString other = QFileInfo(inbox_).absolutePath() + "/other";
         QVERIFY(QDir().mkpath(other));
-        QVERIFY(Save(SettingsSchema::DictationFolders, inbox_ + '\n' + other));
+        QVERIFY(Save(DictationSettings::DictationFolders, inbox_ + '\n' + other));
         const std::unique_ptr<StateStore> store = Store();
         const std::unique_ptr<DictationList> list = List(*store);
         frmDictationList form(*list);

@@ -67,7 +67,7 @@ private Q_SLOTS:
         const auto unmount =
             qScopeGuard([&] { umount2(FileNames::Encode(done).constData(), MNT_DETACH); });
         moving = run + "/inbox/memo.wav";
-        QVERIFY(WriteOld(moving, Wave(1)));
+        QVERIFY(WriteOld(moving, PcmWave::Silence(1)));
         foldersSynced.clear();
         folderSyncFails = fails;
         const FileTransfer::Result moved = FileTransfer::MoveInto(moving, done);

@@ -1,9 +1,11 @@
 #include "ActionTable.h"
+#include "support/TransportTable.h"
 #include "FakeFootPedal.h"
 #include "FakeMediaPlayer.h"
 #include "PedalActions.h"
 #include "PedalOptions.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,8 +19,9 @@ class TestPedalActions : public QObject {
 
 private:
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{config_.filePath("Corvane Software.conf")};
     FakeMediaPlayer player_;
-    std::unique_ptr<ActionTable> table_;
+    std::unique_ptr<TransportTable> table_;
     FakeFootPedal pedal_;
     std::unique_ptr<PedalActions> actions_;
 
@@ -30,10 +33,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(config_.isValid()); }
     void init() {
         QFile::remove(config_.filePath("Corvane Software.conf"));
         player_.fileName = "memo.wav";
@@ -41,16 +41,10 @@ private Q_SLOTS:
         player_.position = 50;
         player_.playState = MediaPlayerControl::Paused;
         player_.commands.clear();
-        table_ = std::make_unique<ActionTable>(ActionTable::Context{
-            player_,
-            [] { return 4; },
-            [] { return 4; },
-            [this](const QString& direction) { player_.commands << "Rate " + direction; },
-            {},
-            {},
-            {},
-            {}});
-        actions_ = std::make_unique<PedalActions>(pedal_, *table_);
+        table_ = std::make_unique<TransportTable>(player_, [this](const QString& direction) {
+            player_.commands << "Rate " + direction;
+        });
+        actions_ = std::make_unique<PedalActions>(pedal_, table_->actions);
     }
 
     void playWhileHeld_data() {

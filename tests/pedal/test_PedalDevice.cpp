@@ -1,4 +1,5 @@
 #include "ActionTable.h"
+#include "support/TransportTable.h"
 #include "EvdevRecords.h"
 #include "MediaPlayer.h"
 #include "PedalOptions.h"
@@ -23,12 +24,6 @@ namespace {
 
 constexpr int WaitMs = 60000;
 
-// Thirty seconds of 16-bit mono silence at 8000 Hz.
-QByteArray SilentWave() {
-    constexpr quint32 dataBytes = 30 * 8000 * 2;
-    return PcmWaveHeader(dataBytes) + QByteArray(dataBytes, '\0');
-}
-
 using StoredSettings::Store;
 
 bool Write(int fd, const QByteArray& bytes) {
@@ -44,7 +39,7 @@ private Q_SLOTS:
     void middlePedalPlaysWhileHeld() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        const StoredSettings::OwnFile settings(folder.filePath("Corvane Software.conf"));
         const QString fifo = folder.filePath("pedal");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         Store(PlayerOptions::AudioOutputKey, PlayerOptions::NullOutput);
@@ -52,16 +47,15 @@ private Q_SLOTS:
         const QString wave = folder.filePath("memo.wav");
         QFile file(wave);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(SilentWave()) > 0);
+        QVERIFY(file.write(PcmWave::Silence(30)) > 0);
         file.close();
 
         QWidget window;
         auto* player = new MediaPlayer(&window);
         player->SetFileName(wave);
         QTRY_VERIFY_WITH_TIMEOUT(player->Duration() > 0, WaitMs);
-        ActionTable table({*player, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                           {}, {}, {}, {}});
-        PedalSupport support(table, &window);
+        TransportTable table(*player);
+        PedalSupport support(table.actions, &window);
         support.Start();
         QSignalSpy problems(&support, &PedalSupport::Problem);
         window.show();

@@ -4,6 +4,7 @@
 #include "PedalOptions.h"
 #include "frmFootPedal.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,6 +23,7 @@ class TestFrmFootPedal : public QObject {
 
 private:
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{config_.filePath("Corvane Software.conf")};
     FakeFootPedal pedal_;
     QPointer<frmFootPedal> dialog_;
 
@@ -40,10 +42,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(config_.isValid()); }
     void init() {
         QFile::remove(config_.filePath("Corvane Software.conf"));
         pedal_.devices.clear();

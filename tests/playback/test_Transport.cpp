@@ -3,6 +3,7 @@
 #include "HotkeyDispatch.h"
 #include "PlayRate.h"
 #include "TitleProgress.h"
+#include "TransportActions.h"
 #include "mod_MultimediaFunctions.h"
 
 #include <QComboBox>
@@ -100,8 +101,9 @@ private Q_SLOTS:
         player.playState = MediaPlayerControl::Playing;
         player.position = 30;
         player.duration = 100;
-        ActionTable actions(
-            {player, [] { return 3; }, [] { return 5; }, [](const QString&) {}, {}, {}, {}, {}});
+        ActionTable actions(player);
+        TransportActions::Register(
+            actions, {player, [] { return 3; }, [] { return 5; }, [](const QString&) {}, {}, {}, {}});
         actions.Run(HotkeyDispatch::ActionFor(key));
         QCOMPARE(player.commands, commands);
     }
@@ -120,47 +122,59 @@ private Q_SLOTS:
         player.fileName = fileName;
         player.position = 30;
         QStringList told;
-        ActionTable actions({player,
-                             [] { return 3; },
-                             [] { return 5; },
-                             [](const QString&) {},
-                             {},
-                             {},
-                             [&told](const QString& text) { told << text; },
-                             {}});
+        ActionTable actions(player);
+        TransportActions::Register(actions, {player,
+                                             [] { return 3; },
+                                             [] { return 5; },
+                                             [](const QString&) {},
+                                             {},
+                                             {},
+                                             [&told](const QString& text) { told << text; }});
         QVERIFY(actions.Run(ActionTable::End));
         QCOMPARE(player.commands, QStringList{});
         QCOMPARE(told.size(), notices);
     }
 
-    // The Sound actions, Go to Time and the dictation list's go to their own capability by id,
-    // and Run says what the capability's handler did; the player's actions never go there, and
-    // those rows touch the player not at all here.
-    void capabilityRowsGoToTheirOwner() {
+    // Run calls the handler the row's owner registered and returns what it did; an id without a
+    // row, or whose owner registered nothing, runs nothing and is false. A later registration
+    // takes the place of the first.
+    void runReturnsWhatTheHandlerDid() {
         FakeMediaPlayer player;
-        player.fileName = QStringLiteral("/d/memo.wav");
+        ActionTable actions(player);
         QStringList ran;
-        ActionTable actions({player, [] { return 3; }, [] { return 5; }, [](const QString&) {},
-                             [](double) { return QString(); },
-                             [](const QString&) { return std::optional<double>(); },
-                             [](const QString&) {}, [&ran](const QString& id) {
-                                 ran << id;
-                                 return id != ActionTable::ShowList;
-                             }});
-        const QStringList capability{"goto-time",       "loop-last",      "mark-a",
-                                     "mark-b",          "loop-off",       "next-phrase",
-                                     "previous-phrase", "speech-band",    "noise-reduction",
-                                     "level-voices",    "volume-boost",   "channel-both",
-                                     "channel-left",    "channel-right",  "channel-mono",
-                                     "skip-pauses",     "show-list",      "mark-done",
-                                     "mark-done-next",  "next-dictation"};
-        for (const QString& id : ActionTable::Ids()) {
-            player.commands.clear();
-            QCOMPARE(actions.Run(id), id != ActionTable::ShowList);
-            if (capability.contains(id))
-                QCOMPARE(player.commands, QStringList{});
-        }
-        QCOMPARE(ran, capability);
+        actions.Handle(ActionTable::ShowList, [&ran] {
+            ran << ActionTable::ShowList;
+            return false;
+        });
+        actions.Handle(ActionTable::LoopLast, [&ran] {
+            ran << QStringLiteral("first");
+            return false;
+        });
+        actions.Handle(ActionTable::LoopLast, [&ran] {
+            ran << ActionTable::LoopLast;
+            return true;
+        });
+        QVERIFY(!actions.Run(ActionTable::ShowList));
+        QVERIFY(actions.Run(ActionTable::LoopLast));
+        QVERIFY(!actions.Run(ActionTable::MarkDone));
+        QVERIFY(!actions.Run(QStringLiteral("no-such-action")));
+        QVERIFY(!actions.Run(QString()));
+        QCOMPARE(ran, (QStringList{ActionTable::ShowList, ActionTable::LoopLast}));
+        QVERIFY(!actions.IsOn(ActionTable::LoopLast));
+    }
+
+    // The transport's rows all run through the player's routines: registered by the transport,
+    // none of them refused, and none left to another capability.
+    void transportRegistersItsRows() {
+        FakeMediaPlayer player;
+        ActionTable actions(player);
+        TransportActions::Register(actions, {player, [] { return 3; }, [] { return 5; },
+                                             [](const QString&) {}, {}, {}, {}});
+        const QStringList transport{"play-pause", "play", "pause", "beginning", "rewind",
+                                    "fast-forward", "end", "copy-timestamp", "goto-timestamp",
+                                    "faster", "slower"};
+        for (const QString& id : ActionTable::Ids())
+            QVERIFY2(actions.Run(id) == transport.contains(id), qPrintable(id));
     }
 
     void stepPlayRate_data() {

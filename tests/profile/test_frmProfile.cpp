@@ -2,6 +2,7 @@
 #include "FakeMediaPlayer.h"
 #include "frmProfile.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,6 +29,8 @@ class TestFrmProfile : public QObject {
 
 private:
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{
+        config_.filePath(QStringLiteral("Corvane Software.conf"))};
     FakeMediaPlayer* player_ = nullptr;
     std::unique_ptr<AuralisProgram> program_;
     QPointer<frmProfile> dialog_;
@@ -43,10 +46,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(config_.isValid()); }
     void init() {
         QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
         player_ = new FakeMediaPlayer;

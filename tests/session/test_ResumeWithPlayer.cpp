@@ -4,6 +4,7 @@
 #include "PlayerOptions.h"
 #include "VirtualKeys.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ private Q_SLOTS:
         constexpr int WaitMs = 60000;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+        const StoredSettings::OwnFile settings(dir.filePath("config/Corvane Software.conf"));
         qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
         QVERIFY(mod_RegistryAPI::SaveSettingValue(
             mod_RegistryAPI::ApplicationName, mod_RegistryAPI::SectionName,
@@ -31,8 +32,7 @@ private Q_SLOTS:
         const QString memo = dir.filePath("memo.wav");
         QFile file(memo);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        constexpr quint32 Bytes = 30 * 8000 * 2;
-        file.write(PcmWaveHeader(Bytes) + QByteArray(Bytes, '\0'));
+        file.write(PcmWave::Silence(30));
         file.close();
 
         {

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, after);
         QFETCH(QStringList, commands);
-        ActionTable table({player_, [] { return 4; }, [] { return 4; }, {}, {}, {}, {}, {}});
+        ActionTable table(player_);
         player_.playState = before;
         BackstepOnPause backstepper(player_, table, [backstep] { return backstep; });
         QSignalSpy stepped(&backstepper, &BackstepOnPause::SteppedBack);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         options_.backstepSeconds = 2;
         const QString other = dir_->filePath("other.wav");
         Write(other, "x");
-        ActionTable table({player_, [] { return 4; }, [] { return 4; }, {}, {}, {}, {}, {}});
+        ActionTable table(player_);
         BackstepOnPause backstepper(player_, table, [this] { return options_.backstepSeconds; });
         const auto tracker = Tracker();
         connect(&backstepper, &BackstepOnPause::SteppedBack, tracker.get(),

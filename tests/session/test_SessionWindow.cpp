@@ -1,6 +1,7 @@
 #include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
 #include "StateFile.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ class TestSessionWindow : public QObject {
 
 private:
     QTemporaryDir home_;
+    const StoredSettings::OwnFile settings_{home_.filePath("config/Corvane Software.conf")};
     QString StatePath() const { return StateFile().Path(); }
 
     void WriteState(const QByteArray& bytes) {
@@ -41,7 +43,6 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
         qputenv("XDG_STATE_HOME", home_.filePath("state").toUtf8());
     }
     void init() { QDir(home_.filePath("state")).removeRecursively(); }

@@ -3,8 +3,7 @@
 #include "FileReplacements.h"
 #include "TranscriptionOptions.h"
 #include "TranscriptionSupport.h"
-#include "XdgPaths.h"
-#include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,16 +16,11 @@ class TestTranscriptionSupport : public QObject {
 
 private:
     QTemporaryDir home_;
+    const StoredSettings::OwnFile settings_{SettingsPath()};
     FakeMediaPlayer player_;
-    ActionTable actions_{
-        ActionTable::Context{player_, [] { return 4; }, [] { return 4; }, [](const QString&) {},
-                             [](double) { return QString(); },
-                             [](const QString&) { return std::nullopt; }, [](const QString&) {},
-                             {}}};
+    ActionTable actions_{player_};
 
-    static QString SettingsPath() {
-        return XdgPaths::ConfigHome() + '/' + mod_RegistryAPI::ApplicationName + ".conf";
-    }
+    QString SettingsPath() const { return home_.filePath("config/Corvane Software.conf"); }
     std::unique_ptr<TranscriptionSupport> Support() {
         return std::make_unique<TranscriptionSupport>(player_, actions_, nullptr,
                                                       home_.filePath("state"));
@@ -41,7 +35,6 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
         QVERIFY(QDir().mkpath(home_.filePath("config")));
     }
     void init() { QFile::remove(SettingsPath()); }

@@ -47,6 +47,7 @@ class TestFrmTranscriptionSettings : public QObject {
 
 private:
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{config_.filePath("Corvane Software.conf")};
     QPointer<frmTranscriptionSettings> dialog_;
 
     template <typename T> T* Control(const char* name) {
@@ -59,10 +60,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(config_.isValid()); }
     void init() { QFile::remove(config_.filePath("Corvane Software.conf")); }
     void cleanup() { delete dialog_; }
 

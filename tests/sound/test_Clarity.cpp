@@ -1,6 +1,8 @@
 #include "Clarity.h"
 #include "MediaPlayer.h"
 #include "SoundFixtures.h"
+#include "support/PcmWave.h"
+#include "support/StoredSettings.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -130,13 +132,13 @@ private:
     Dictation Compose(double firstPeakDb, double secondPeakDb, double hissDb);
 
     QTemporaryDir m_dir;
+    const StoredSettings::OwnFile m_settings{m_dir.filePath("Corvane Software.conf")};
     int m_files = 0;
 };
 
 void TestClarity::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
     // Two voices of espeak-ng, a man's and a woman's, each a sentence of dictation.
     QVERIFY(Run("espeak-ng", {"-v", "en", "-w", m_dir.filePath("voice1.wav"),
                               "The patient was seen today in the clinic for a follow up of her "
@@ -189,7 +191,7 @@ QString TestClarity::Write(const QString& name, const Input& input, double secon
     QList<std::vector<double>> channels{Render(input.left, seconds, SampleRate)};
     if (!input.right.isEmpty())
         channels.append(Render(input.right, seconds, SampleRate));
-    return WriteWave(path, channels, SampleRate) ? path : QString();
+    return PcmWave::Write(path, PcmWave::Wave16(channels, SampleRate)) ? path : QString();
 }
 
 void TestClarity::audioFilters_data() {

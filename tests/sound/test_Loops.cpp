@@ -2,6 +2,8 @@
 #include "LoopControl.h"
 #include "MediaPlayer.h"
 #include "SoundFixtures.h"
+#include "support/PcmWave.h"
+#include "support/StoredSettings.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -206,13 +208,14 @@ void TestLoops::realPlayerLoopsLastSeconds() {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    const StoredSettings::OwnFile settings(dir.filePath("Corvane Software.conf"));
     using namespace SoundFixtures;
     const QString file = dir.filePath("speech.wav");
-    QVERIFY(WriteWave(file,
-                      {Render({{300, 0.5, 0.5, 2.0}, {300, 0.5, 3.0, 5.5}, {300, 0.5, 7.0, 9.0}},
-                              10, 8000)},
-                      8000));
+    QVERIFY(PcmWave::Write(
+        file,
+        PcmWave::Wave16(
+            {Render({{300, 0.5, 0.5, 2.0}, {300, 0.5, 3.0, 5.5}, {300, 0.5, 7.0, 9.0}}, 10, 8000)},
+            8000)));
     MediaPlayer player(nullptr, {{"ao", "null"}});
     constexpr int WaitMs = 60000;
     constexpr double Rate = 4;

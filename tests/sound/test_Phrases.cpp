@@ -3,7 +3,6 @@
 #include "Phrases.h"
 #include "SoundFixtures.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 // Phrases found in the peaks of generated recordings (lowest and highest sample per 10 ms, as
@@ -24,9 +23,7 @@ struct Peaks {
 // Sound at the given spans of a recording of the length, over hiss of the given amplitude.
 Peaks PeaksOf(const QList<Tone>& tones, double seconds, double hiss = 0) {
     std::vector<double> samples = Render(tones, seconds, SampleRate);
-    QRandomGenerator random(7);
-    for (double& sample : samples)
-        sample += hiss * (2 * random.generateDouble() - 1);
+    PcmSignal::AddNoise(samples, hiss, 7);
     Peaks peaks;
     const auto total = qsizetype(samples.size());
     for (qsizetype first = 0; first < total; first += PerBucket) {

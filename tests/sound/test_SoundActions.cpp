@@ -3,6 +3,7 @@
 #include "SettingsSchema.h"
 #include "SoundActions.h"
 #include "SoundOptions.h"
+#include "SoundSettings.h"
 #include "mod_RegistryAPI.h"
 #include "support/StoredSettings.h"
 
@@ -51,12 +52,12 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_config;
+    const StoredSettings::OwnFile m_settings{m_config.filePath("Corvane Software.conf")};
 };
 
 void TestSoundActions::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
 }
 
 void TestSoundActions::init() {
@@ -68,26 +69,26 @@ void TestSoundActions::storedValues_data() {
     QTest::addColumn<QString>("value");
     // The options' value as read back, as its stored text.
     QTest::addColumn<QString>("loaded");
-    QTest::newRow("switch on") << SettingsSchema::SpeechBand.name.toString() << "1" << "1";
-    QTest::newRow("switch: garbage is off") << SettingsSchema::NoiseReduction.name.toString() << "yes" << "0";
-    QTest::newRow("switch with blanks") << SettingsSchema::LevelVoices.name.toString() << " 1 " << "1";
-    QTest::newRow("boost") << SettingsSchema::VolumeBoost.name.toString() << "250" << "250";
-    QTest::newRow("boost below range") << SettingsSchema::VolumeBoost.name.toString() << "99" << "100";
-    QTest::newRow("boost above range") << SettingsSchema::VolumeBoost.name.toString() << "301" << "100";
-    QTest::newRow("boost with a point") << SettingsSchema::VolumeBoost.name.toString() << "150.5" << "100";
+    QTest::newRow("switch on") << SoundSettings::SpeechBand.name.toString() << "1" << "1";
+    QTest::newRow("switch: garbage is off") << SoundSettings::NoiseReduction.name.toString() << "yes" << "0";
+    QTest::newRow("switch with blanks") << SoundSettings::LevelVoices.name.toString() << " 1 " << "1";
+    QTest::newRow("boost") << SoundSettings::VolumeBoost.name.toString() << "250" << "250";
+    QTest::newRow("boost below range") << SoundSettings::VolumeBoost.name.toString() << "99" << "100";
+    QTest::newRow("boost above range") << SoundSettings::VolumeBoost.name.toString() << "301" << "100";
+    QTest::newRow("boost with a point") << SoundSettings::VolumeBoost.name.toString() << "150.5" << "100";
     QTest::newRow("boost with a sign")
-        << SettingsSchema::VolumeBoost.name.toString() << "+150" << "100";
-    QTest::newRow("channel") << SettingsSchema::SoundChannel.name.toString() << "right" << "right";
-    QTest::newRow("channel: other case") << SettingsSchema::SoundChannel.name.toString() << "Left" << "both";
-    QTest::newRow("loop seconds") << SettingsSchema::LoopSeconds.name.toString() << "12" << "12";
-    QTest::newRow("loop seconds: 0") << SettingsSchema::LoopSeconds.name.toString() << "0" << "5";
-    QTest::newRow("loop seconds: huge") << SettingsSchema::LoopSeconds.name.toString() << "99999999999" << "5";
-    QTest::newRow("phrase pause, rounded to tenths") << SettingsSchema::PhrasePause.name.toString() << "0.84"
+        << SoundSettings::VolumeBoost.name.toString() << "+150" << "100";
+    QTest::newRow("channel") << SoundSettings::SoundChannel.name.toString() << "right" << "right";
+    QTest::newRow("channel: other case") << SoundSettings::SoundChannel.name.toString() << "Left" << "both";
+    QTest::newRow("loop seconds") << SoundSettings::LoopSeconds.name.toString() << "12" << "12";
+    QTest::newRow("loop seconds: 0") << SoundSettings::LoopSeconds.name.toString() << "0" << "5";
+    QTest::newRow("loop seconds: huge") << SoundSettings::LoopSeconds.name.toString() << "99999999999" << "5";
+    QTest::newRow("phrase pause, rounded to tenths") << SoundSettings::PhrasePause.name.toString() << "0.84"
                                                      << "0.8";
-    QTest::newRow("phrase pause: comma") << SettingsSchema::PhrasePause.name.toString() << "0,8" << "0.5";
-    QTest::newRow("phrase pause: too short") << SettingsSchema::PhrasePause.name.toString() << "0.1" << "0.5";
-    QTest::newRow("phrase pause: not a number") << SettingsSchema::PhrasePause.name.toString() << "nan" << "0.5";
-    QTest::newRow("skip pauses") << SettingsSchema::SkipPauses.name.toString() << "1" << "1";
+    QTest::newRow("phrase pause: comma") << SoundSettings::PhrasePause.name.toString() << "0,8" << "0.5";
+    QTest::newRow("phrase pause: too short") << SoundSettings::PhrasePause.name.toString() << "0.1" << "0.5";
+    QTest::newRow("phrase pause: not a number") << SoundSettings::PhrasePause.name.toString() << "nan" << "0.5";
+    QTest::newRow("skip pauses") << SoundSettings::SkipPauses.name.toString() << "1" << "1";
 }
 
 // Each value read back after storing it by hand, then written back by Save as read.
@@ -101,8 +102,8 @@ void TestSoundActions::storedValues() {
 }
 
 void TestSoundActions::storedOptionsApplyAtStart() {
-    Store(SettingsSchema::SpeechBand.name.toString(), "1");
-    Store(SettingsSchema::SoundChannel.name.toString(), "left");
+    Store(SoundSettings::SpeechBand.name.toString(), "1");
+    Store(SoundSettings::SoundChannel.name.toString(), "left");
     FakeMediaPlayer player;
     SoundActions sound(player);
     ClaritySwitches expected;
@@ -126,18 +127,18 @@ void TestSoundActions::switchesApplyAndStore() {
     QCOMPARE(player.commands.size(), 2);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(notices.last().at(0).toString(), "Channels mixed to mono");
-    QCOMPARE(Stored(SettingsSchema::SpeechBand.name.toString()), "1");
-    QCOMPARE(Stored(SettingsSchema::SoundChannel.name.toString()), "mono");
+    QCOMPARE(Stored(SoundSettings::SpeechBand.name.toString()), "1");
+    QCOMPARE(Stored(SoundSettings::SoundChannel.name.toString()), "mono");
     // Options that do not change the sound leave the player's filters alone.
     SoundOptions options = sound.Options();
     options.loopSeconds = 9;
     sound.SetOptions(options);
     QCOMPARE(player.commands.size(), 2);
-    QCOMPARE(Stored(SettingsSchema::LoopSeconds.name.toString()), "9");
+    QCOMPARE(Stored(SoundSettings::LoopSeconds.name.toString()), "9");
 }
 
 void TestSoundActions::boostSteps() {
-    Store(SettingsSchema::VolumeBoost.name.toString(), "170");
+    Store(SoundSettings::VolumeBoost.name.toString(), "170");
     FakeMediaPlayer player;
     SoundActions sound(player);
     QList<int> steps;

@@ -4,7 +4,9 @@
 #include "FakeMediaPlayer.h"
 #include "SettingsAccess.h"
 #include "VideoPlace.h"
+#include "VideoSettings.h"
 #include "frmVideo.h"
+#include "support/StoredSettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,16 +17,16 @@ class TestVideoPlace : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    const StoredSettings::OwnFile settings_{dir_.filePath(QStringLiteral("Corvane Software.conf"))};
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
         QCOMPARE(QGuiApplication::screens().size(), 2);
     }
 
     void init() {
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoWindow, QString()).Save());
+        QVERIFY(SettingsSchema::Batch().Set(VideoSettings::VideoWindow, QString()).Save());
     }
 
     // A 640x360 window (no smaller than 320x180) beside the main window on a 1280x800 screen.
@@ -82,7 +84,7 @@ private Q_SLOTS:
             before.setGeometry(keptPlace);
             kept = QString::fromLatin1(before.saveGeometry().toBase64());
         }
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoWindow, kept).Save());
+        QVERIFY(SettingsSchema::Batch().Set(VideoSettings::VideoWindow, kept).Save());
         QWidget main;
         main.setGeometry(QRect(area.topLeft() + QPoint(20, 30), QSize(500, 400)));
         main.show();

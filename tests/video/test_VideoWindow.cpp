@@ -4,9 +4,12 @@
 // the picture through Always on Top.
 #include "LoopbackHttpServer.h"
 #include "MediaPlayer.h"
+#include "PlayerSettings.h"
 #include "SettingsAccess.h"
+#include "VideoSettings.h"
 #include "frmVideo.h"
 #include "support/PcmWave.h"
+#include "support/StoredSettings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -49,6 +52,7 @@ class TestVideoWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    const StoredSettings::OwnFile settings_{dir_.filePath(QStringLiteral("Corvane Software.conf"))};
     QString clip_;
     QString broken_;
     LoopbackHttpServer server_;
@@ -110,7 +114,6 @@ class TestVideoWindow : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
         clip_ = dir_.filePath(QStringLiteral("colours.mkv"));
         QStringList arguments{QStringLiteral("-v"), QStringLiteral("error")};
         QString chain;
@@ -228,7 +231,7 @@ private Q_SLOTS:
     void hardwareDecodingFollowsTheSetting() {
         QFETCH(bool, on);
         QFETCH(QString, hwdec);
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoHardwareDecoding, on).Save());
+        QVERIFY(SettingsSchema::Batch().Set(PlayerSettings::VideoHardwareDecoding, on).Save());
         const QString socketName = dir_.filePath(QStringLiteral("engine.socket"));
         auto options = Quiet();
         options.append({"input-ipc-server", socketName.toUtf8()});
@@ -245,7 +248,7 @@ private Q_SLOTS:
                 reply = QJsonDocument::fromJson(socket.readLine()).object();
         }
         QCOMPARE(reply.value(QStringLiteral("data")).toString(), hwdec);
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoHardwareDecoding, false).Save());
+        QVERIFY(SettingsSchema::Batch().Set(PlayerSettings::VideoHardwareDecoding, false).Save());
     }
 
     // The engine ending by itself (told to quit over its command socket) while the picture plays:
@@ -305,7 +308,7 @@ private Q_SLOTS:
     void pictureStaysThroughAlwaysOnTop() {
         QFETCH(bool, fullScreen);
         QFETCH(bool, playing);
-        QVERIFY(SettingsSchema::Batch().Set(SettingsSchema::VideoOnTop, false).Save());
+        QVERIFY(SettingsSchema::Batch().Set(VideoSettings::VideoOnTop, false).Save());
         MediaPlayer player(nullptr, Quiet());
         Load(player, clip_);
         QTRY_VERIFY_WITH_TIMEOUT(player.HasVideo(), WaitMs);
@@ -323,7 +326,7 @@ private Q_SLOTS:
             ChooseAlwaysOnTop(window);
             QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
             QCOMPARE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-            QCOMPARE(SettingsSchema::Read(SettingsSchema::VideoOnTop), onTop);
+            QCOMPARE(SettingsSchema::Read(VideoSettings::VideoOnTop), onTop);
             QCOMPARE(window.isFullScreen(), fullScreen);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             if (!playing) {
@@ -344,8 +347,7 @@ private Q_SLOTS:
         const QString wave = dir_.filePath(QStringLiteral("memo.wav"));
         QFile file(wave);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        constexpr quint32 Bytes = 8000 * 2 * 2;
-        file.write(PcmWaveHeader(Bytes) + QByteArray(Bytes, '\0'));
+        file.write(PcmWave::Silence(2));
         file.close();
         MediaPlayer player(nullptr, Quiet());
         Load(player, wave);

@@ -19,7 +19,7 @@ void WriteWave(const QString& path, quint32 seconds, bool sparse = false) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const quint32 dataBytes = seconds * 8000 * 2;
-    file.write(PcmWaveHeader(dataBytes));
+    file.write(PcmWave::Header(dataBytes));
     if (sparse)
         QVERIFY(file.resize(44 + qint64(dataBytes)));
     else

@@ -1,3 +1,4 @@
+#include "support/PcmWave.h"
 #include "support/ProgramRun.h"
 
 #include <QDataStream>
@@ -72,64 +73,13 @@ DatFile ReadDat(const QString& path) {
     return dat;
 }
 
-enum class Encoding { Unsigned8, Signed16, Signed24, Float32 };
+using PcmWave::Encoding;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Encoding)
+Q_DECLARE_METATYPE(PcmWave::Encoding)
 
 namespace {
-
-int BytesOf(Encoding encoding) {
-    switch (encoding) {
-    case Encoding::Unsigned8:
-        return 1;
-    case Encoding::Signed16:
-        return 2;
-    case Encoding::Signed24:
-        return 3;
-    case Encoding::Float32:
-        return 4;
-    }
-    return 0;
-}
-
-// A WAVE file of interleaved samples. Integer encodings take the stored integer (8-bit
-// unsigned 0..255); Float32 takes the value times 2^-15. A declared data size beyond the samples
-// makes a cut-off file.
-QByteArray Wave(int rate, int channels, Encoding encoding, const std::vector<int>& samples,
-                quint32 missingBytes = 0) {
-    const int bytes = BytesOf(encoding);
-    QByteArray data;
-    for (const int sample : samples) {
-        char raw[4];
-        if (encoding == Encoding::Float32)
-            qToLittleEndian(float(sample) / 32768.0f, raw);
-        else
-            qToLittleEndian(qint32(sample), raw);
-        data.append(raw, bytes);
-    }
-    QByteArray header;
-    const auto put = [&header](auto value) {
-        char raw[sizeof value];
-        qToLittleEndian(value, raw);
-        header.append(raw, sizeof value);
-    };
-    const quint32 dataBytes = quint32(data.size()) + missingBytes;
-    header.append("RIFF");
-    put(quint32(36 + dataBytes));
-    header.append("WAVEfmt ");
-    put(quint32(16));
-    put(quint16(encoding == Encoding::Float32 ? 3 : 1));
-    put(quint16(channels));
-    put(quint32(rate));
-    put(quint32(rate * channels * bytes));
-    put(quint16(channels * bytes));
-    put(quint16(8 * bytes));
-    header.append("data");
-    put(dataBytes);
-    return header + data;
-}
 
 // The sample as 16-bit, as the decoder's documentation states it for each encoding.
 int As16(Encoding encoding, int stored) {
@@ -265,7 +215,7 @@ private Q_SLOTS:
         // Values over the encoding's whole range, so that every bucket has its own extremes and
         // odd negative sums show the direction of rounding; the float encoding goes past full
         // scale to show the clipping.
-        const int bits = encoding == Encoding::Float32 ? 17 : 8 * BytesOf(encoding);
+        const int bits = encoding == Encoding::Float32 ? 17 : 8 * PcmWave::BytesPerSample(encoding);
         const qint64 range = qint64(1) << bits;
         const qint64 low = encoding == Encoding::Unsigned8 ? 0 : -range / 2;
         std::vector<int> stored;
@@ -279,7 +229,9 @@ private Q_SLOTS:
             as16.push_back(As16(encoding, value));
         }
         QTemporaryDir dir;
-        WriteFile(dir.filePath("in.wav"), Wave(rate, channels, encoding, stored, missingBytes));
+        WriteFile(dir.filePath("in.wav"),
+                  PcmWave::Wave(PcmWave::Stored(stored, encoding),
+                                {quint32(rate), quint16(channels), encoding}, missingBytes));
 
         const Result result = Run(dir.path(), {"in.wav", "out.dat"});
         QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));
@@ -384,7 +336,7 @@ private Q_SLOTS:
             std::vector<int> samples;
             for (int i = 0; i < 8000 * 95 * 2; ++i)
                 samples.push_back(int(qint64(i) * 7919 % 65536) - 32768);
-            WriteFile(dir.filePath(input), Wave(8000, 2, Encoding::Signed16, samples));
+            WriteFile(dir.filePath(input), PcmWave::Wave(PcmWave::Stored(samples), {8000, 2}));
         } else {
             if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
                 QSKIP("the ffmpeg program (Debian package ffmpeg) is not installed");
@@ -447,8 +399,7 @@ private Q_SLOTS:
             QVERIFY(ffmpeg.waitForFinished(120000));
             QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
         }
-        WriteFile(dir.filePath("in.wav"),
-                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(12000)));
+        WriteFile(dir.filePath("in.wav"), PcmWave::Silence(1.5));
         WriteFile(dir.filePath("junk.wma"), QByteArray(400, 'j'));
         const Result result =
             Run(dir.path(), {"--duration", "--", "in.mp3", "in.m4a", "junk.wma", "in.wav"});
@@ -538,10 +489,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir dir;
         WriteFile(dir.filePath("good.wav"),
-                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(800, 5)));
+                  PcmWave::Wave(PcmWave::Stored(std::vector<int>(800, 5))));
         WriteFile(dir.filePath("empty.wav"), {});
         WriteFile(dir.filePath("text.mp3"), "These are not the samples you are looking for.\n");
-        WriteFile(dir.filePath("header.wav"), Wave(8000, 1, Encoding::Signed16, {}, 0));
+        WriteFile(dir.filePath("header.wav"), PcmWave::Header(0));
         WriteFile(dir.filePath("out.dat"), "kept");
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.wav")).constData(), 0600), 0);
@@ -563,7 +514,7 @@ private Q_SLOTS:
     void reportsProgressInOrder() {
         QTemporaryDir dir;
         WriteFile(dir.filePath("in.wav"),
-                  Wave(8000, 1, Encoding::Signed16, std::vector<int>(8000 * 600, 1)));
+                  PcmWave::Wave(PcmWave::Stored(std::vector<int>(8000 * 600, 1))));
         const Result result = Run(dir.path(), {"--progress", "in.wav", "out.dat"});
         QCOMPARE(result.exitCode, 0);
         const QList<QByteArray> lines = result.standardOutput.trimmed().split('\n');
@@ -583,7 +534,7 @@ private Q_SLOTS:
     void readsTenHours() {
         QTemporaryDir dir;
         const quint32 samples = 8000u * 36000u;
-        WriteFile(dir.filePath("in.wav"), Wave(8000, 1, Encoding::Unsigned8, {}, samples));
+        WriteFile(dir.filePath("in.wav"), PcmWave::Header(samples, {8000, 1, Encoding::Unsigned8}));
         QVERIFY(QFile::resize(dir.filePath("in.wav"), 44 + qint64(samples)));
         const Result result = Run(dir.path(), {"in.wav", "out.dat"});
         QVERIFY2(result.exitCode == 0, qPrintable(result.standardError));

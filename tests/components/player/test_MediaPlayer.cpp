@@ -2,6 +2,7 @@
 #include "FileReplacements.h"
 #include "PcmWave.h"
 #include "support/PcmFile.h"
+#include "support/PcmSignal.h"
 #include "MediaPlayer.h"
 #include "PlayerOptions.h"
 #include "PlayerOptionsDialog.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -34,21 +34,14 @@ using EngineOptions = QList<QPair<QByteArray, QByteArray>>;
 
 constexpr int WaitMs = 60000;
 constexpr double ToneHz = 440;
-constexpr double Pi = 3.14159265358979323846;
 
-// 16-bit mono PCM WAVE of a sine tone. declaredSeconds, when larger than seconds, makes the
-// header promise more data than the file holds.
-QByteArray Wave(double seconds, double declaredSeconds = 0, int sampleRate = 8000) {
-    const auto samples = static_cast<qint64>(std::lround(seconds * sampleRate));
-    const auto declaredBytes =
-        static_cast<quint32>(std::lround(std::max(seconds, declaredSeconds) * sampleRate) * 2);
-    QByteArray wave = PcmWaveHeader(declaredBytes, static_cast<quint32>(sampleRate));
-    for (qint64 i = 0; i < samples; ++i) {
-        const auto sample = qToLittleEndian(static_cast<qint16>(
-            std::lround(16000 * std::sin(2 * Pi * ToneHz * double(i) / sampleRate))));
-        wave.append(reinterpret_cast<const char*>(&sample), 2);
-    }
-    return wave;
+// 16-bit mono PCM WAVE of a sine tone at 8000 Hz. declaredSeconds, when larger than seconds,
+// makes the header promise more data than the file holds.
+QByteArray Wave(double seconds, double declaredSeconds = 0) {
+    const QByteArray samples =
+        PcmWave::Signed16({PcmSignal::Render({{ToneHz, 16000.0 / 32767}}, seconds, 8000)});
+    const auto declaredBytes = quint32(std::lround(std::max(seconds, declaredSeconds) * 8000) * 2);
+    return PcmWave::Wave(samples, {}, declaredBytes - quint32(samples.size()));
 }
 
 using PcmFile::Pcm;
@@ -117,6 +110,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
+    const StoredSettings::OwnFile m_settings{m_dir.filePath("config/Corvane Software.conf")};
     LoopbackHttpServer m_server;
     QString m_tone;
     // Bound to a port of the loopback address for the whole test and never listening, so that
@@ -127,7 +121,6 @@ private:
 void TestMediaPlayer::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
     qputenv("XDG_CACHE_HOME", m_dir.filePath("cache").toUtf8());
     QVERIFY(QDir(m_dir.path()).mkpath("folder"));
 

@@ -1,17 +1,39 @@
 #include "SettingsAccess.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace mod_RegistryAPI;
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString FastForward() {
+    return GetSettingValue(ApplicationName, SectionName, FastForwardKey, DefaultAmount);
+}
+
+bool SaveFastForward(const QString& text) {
+    return SaveSettingValue(ApplicationName, SectionName, FastForwardKey, text);
+}
+
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir config_;
+
+    QString UsualFile() const { return config_.filePath(QStringLiteral("Corvane Software.conf")); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -49,6 +71,78 @@ private Q_SLOTS:
             SaveSettingValue(ApplicationName, SectionName, RewindKey, QStringLiteral("9"));
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         QVERIFY(!saved);
+    }
+
+    // A named file holds the program's settings: a save lands there alone and the usual file's
+    // values are not read; with no file named the usual file answers again, and the named one is
+    // left as it was.
+    void namedFileIsReadAndWrittenAlone() {
+        const QTemporaryDir elsewhere;
+        const QString named = elsewhere.filePath(QStringLiteral("named.conf"));
+        QVERIFY(SaveFastForward(QStringLiteral("5")));
+        const QByteArray usual = Bytes(UsualFile());
+        {
+            const StoredSettings::OwnFile own(named);
+            QCOMPARE(FastForward(), DefaultAmount);
+            QVERIFY(SaveFastForward(QStringLiteral("9")));
+            QCOMPARE(SettingsSchema::Read(SettingsSchema::FastForward), 9);
+        }
+        QCOMPARE(Bytes(UsualFile()), usual);
+        const QByteArray saved = Bytes(named);
+        QVERIFY2(saved.contains("=9\n"), saved.constData());
+
+        QCOMPARE(FastForward(), QStringLiteral("5"));
+        QVERIFY(SaveFastForward(QStringLiteral("6")));
+        QCOMPARE(Bytes(named), saved);
+        QVERIFY(Bytes(UsualFile()).contains("=6\n"));
+    }
+
+    // The file named last is the one read, on the thread that named it and on a worker that read
+    // the earlier file before: each thread's open file follows the change.
+    void laterNamedFileIsTheOneRead() {
+        const QTemporaryDir elsewhere;
+        const QString first = elsewhere.filePath(QStringLiteral("first.conf"));
+        const QString second = elsewhere.filePath(QStringLiteral("second.conf"));
+        const StoredSettings::OwnFile own(second);
+        QVERIFY(SaveFastForward(QStringLiteral("8")));
+        UseSettingsFile(first);
+        QVERIFY(SaveFastForward(QStringLiteral("7")));
+
+        QThread worker;
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        worker.start();
+        const auto readOnWorker = [&onWorker] {
+            QString read;
+            QMetaObject::invokeMethod(
+                &onWorker, [&read] { read = FastForward(); }, Qt::BlockingQueuedConnection);
+            return read;
+        };
+        const QString workerFirst = readOnWorker();
+        UseSettingsFile(second);
+        const QString workerSecond = readOnWorker();
+        worker.quit();
+        worker.wait();
+        QCOMPARE(workerFirst, QStringLiteral("7"));
+        QCOMPARE(workerSecond, QStringLiteral("8"));
+        QCOMPARE(FastForward(), QStringLiteral("8"));
+        UseSettingsFile(first);
+        QCOMPARE(FastForward(), QStringLiteral("7"));
+    }
+
+    // A relative name stays where it pointed when named, whatever the current folder later.
+    void relativeNameIsTakenFromTheCurrentFolder() {
+        const QTemporaryDir named;
+        const QTemporaryDir later;
+        const QString start = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(named.path()));
+        const StoredSettings::OwnFile own(QStringLiteral("relative.conf"));
+        QVERIFY(QDir::setCurrent(later.path()));
+        const bool saved = SaveFastForward(QStringLiteral("3"));
+        QVERIFY(QDir::setCurrent(start));
+        QVERIFY(saved);
+        QVERIFY(QFile::exists(named.filePath(QStringLiteral("relative.conf"))));
+        QVERIFY(!QFile::exists(later.filePath(QStringLiteral("relative.conf"))));
     }
 
     void wholeSeconds_data() {

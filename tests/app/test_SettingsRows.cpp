@@ -1,6 +1,11 @@
+#include "PedalSettings.h"
+#include "PlayerSettings.h"
+#include "SessionSettings.h"
 #include "SettingsAccess.h"
+#include "SettingsRows.h"
 #include "WithoutFileOverrides.h"
 #include "mod_RegistryAPI.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +15,10 @@
 #include <sys/stat.h>
 
 using namespace SettingsSchema;
+using namespace PedalSettings;
+using namespace PlayerSettings;
+using namespace SessionSettings;
+using SettingsRows::Find;
 
 namespace {
 
@@ -81,19 +90,17 @@ QStringList ReadmeKeys() {
 
 } // namespace
 
-class TestSettingsSchema : public QObject {
+class TestSettingsRows : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir config_;
+    const StoredSettings::OwnFile settings_{File()};
 
     QString File() const { return config_.filePath(QStringLiteral("Corvane Software.conf")); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(config_.isValid()); }
     void init() { QFile::remove(File()); }
 
     // Every key read through its row: what is stored (a null text: nothing) and what is in force.
@@ -266,7 +273,7 @@ private Q_SLOTS:
 
     void readmeListsEveryKey_data() {
         QTest::addColumn<QString>("key");
-        for (const Row* row : AllRows)
+        for (const Row* row : SettingsRows::All())
             QTest::newRow(qPrintable(row->name.toString())) << row->name.toString();
     }
     void readmeListsEveryKey() {
@@ -285,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsSchema)
-#include "test_SettingsSchema.moc"
+QTEST_GUILESS_MAIN(TestSettingsRows)
+#include "test_SettingsRows.moc"
