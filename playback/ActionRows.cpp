@@ -13,7 +13,7 @@ using Menu = ActionMenu;
 
 // A key slot without a key until the typist chooses one.
 ActionKey NoKey(QStringView setting) {
-    return {{setting, u"", u""}};
+    return {{setting, u"", u""}, 0, nullptr};
 }
 
 // One of the transport keys, on its own slot by default.
@@ -33,8 +33,8 @@ const std::vector<ActionRow>& All() {
          {TransportKey(u"Key Play Pause", u"Pause", VK_PAUSE),
           TransportKey(u"Key Play Pause 2", u"F7", VK_F7,
                        QT_TRANSLATE_NOOP("ActionTable", "Play/Pause (second key)"))}},
-        {T::Play, QT_TRANSLATE_NOOP("ActionTable", "Play")},
-        {T::Pause, QT_TRANSLATE_NOOP("ActionTable", "Pause")},
+        {T::Play, QT_TRANSLATE_NOOP("ActionTable", "Play"), false, Menu::None, 0, false, {}},
+        {T::Pause, QT_TRANSLATE_NOOP("ActionTable", "Pause"), false, Menu::None, 0, false, {}},
         {T::Beginning, QT_TRANSLATE_NOOP("ActionTable", "Go to Beginning"), false, Menu::None, 0,
          false, {TransportKey(u"Key Go to Beginning", u"F9", VK_F9)}},
         {T::Rewind, QT_TRANSLATE_NOOP("ActionTable", "Rewind"), true, Menu::None, 0, false,

@@ -1,3 +1,4 @@
+#include "ActionTable.h"
 #include "FileKey.h"
 #include "InstanceChannel.h"
 #include "PlayerSettings.h"
@@ -135,6 +136,19 @@ private Q_SLOTS:
         QVERIFY2(ended.errors.contains("Auralis2000: ") && ended.errors.contains(file),
                  qPrintable(ended.errors));
         QCOMPARE(ended.exitCode, 1);
+    }
+
+    // Every action of the table reaches the running program through --command and is answered,
+    // the dialogs and windows some open included; the program runs on.
+    void everyCommandIsAnswered() {
+        QProcess program;
+        Start(program);
+        for (const QString& id : ActionTable::Ids())
+            QVERIFY2(Command(id), qPrintable(id));
+        QVERIFY(!Command(QStringLiteral("no-such-action")));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QCOMPARE(Wait(program).exitCode, 0);
     }
 
     // A program that does not act on what is handed to it (stopped here, as one held up or
