@@ -1,7 +1,7 @@
 #include "frmTranscriptionSettings.h"
 
 #include "FormControls.h"
-#include "KeyTable.h"
+#include "KeyChoiceTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,7 +66,7 @@ void frmTranscriptionSettings::BuildControls() {
     lblTimestampExample_->setObjectName(QStringLiteral("lblTimestampExample"));
     chkResume_ = AddSwitch(this, "chkResume", tr("&Resume a file where you left off"));
     chkRememberRate_ = AddSwitch(this, "chkRememberRate", tr("Re&member the playback rate"));
-    tblKeys_ = new KeyTable(this);
+    tblKeys_ = new KeyChoiceTable(this);
     tblKeys_->setObjectName(QStringLiteral("tblKeys"));
     tblKeys_->setToolTip(tr("Click an action, then press the key that should run it from any "
                             "program"));
@@ -113,13 +113,13 @@ void frmTranscriptionSettings::BuildControls() {
     connect(cmbTimestampFormat_, &QComboBox::currentIndexChanged, this, changed);
     for (QCheckBox* box : {chkResume_, chkRememberRate_})
         connect(box, &QCheckBox::toggled, this, changed);
-    connect(tblKeys_, &KeyTable::Changed, this, changed);
-    connect(tblKeys_, &KeyTable::Choosing, this, &frmTranscriptionSettings::ChoosingKey);
-    connect(tblKeys_, &KeyTable::Refused, this, [this](const QString& reason) {
+    connect(tblKeys_, &KeyChoiceTable::Changed, this, changed);
+    connect(tblKeys_, &KeyChoiceTable::Choosing, this, &frmTranscriptionSettings::ChoosingKey);
+    connect(tblKeys_, &KeyChoiceTable::Refused, this, [this](const QString& reason) {
         FormControls::ShowMessage(this, "msgKeyRefused", QMessageBox::Information, windowTitle(),
                                   reason);
     });
-    connect(cmdClearKey_, &QPushButton::clicked, tblKeys_, &KeyTable::ClearCurrent);
+    connect(cmdClearKey_, &QPushButton::clicked, tblKeys_, &KeyChoiceTable::ClearCurrent);
     connect(cmdDefaultKeys_, &QPushButton::clicked, this, [this, changed] {
         tblKeys_->SetChoices(KeyChoices::Defaults());
         changed();

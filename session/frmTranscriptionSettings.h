@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class KeyTable;
+class KeyChoiceTable;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -43,7 +43,7 @@ private:
     QLabel* lblTimestampExample_ = nullptr;
     QCheckBox* chkResume_ = nullptr;
     QCheckBox* chkRememberRate_ = nullptr;
-    KeyTable* tblKeys_ = nullptr;
+    KeyChoiceTable* tblKeys_ = nullptr;
     QPushButton* cmdClearKey_ = nullptr;
     QPushButton* cmdDefaultKeys_ = nullptr;
     QPushButton* cmdOK_ = nullptr;

@@ -1,4 +1,4 @@
-#include "KeyTable.h"
+#include "KeyChoiceTable.h"
 #include "TranscriptionOptions.h"
 #include "frmTranscriptionSettings.h"
 #include "mod_RegistryAPI.h"
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void chooseKeysInTheTable() {
         Store("Key Go to End", "Strg+Ende");
         Open();
-        auto* table = Control<KeyTable>("tblKeys");
+        auto* table = Control<KeyChoiceTable>("tblKeys");
         QVERIFY(table->item(5, 1)->text().contains("not a key"));
         QSignalSpy choosing(dialog_.data(), &frmTranscriptionSettings::ChoosingKey);
         const auto press = [&](int row, QKeyCombination key) {

@@ -8,11 +8,11 @@
 // and its key. Clicking a row (or Enter or Space on it) waits for the next key pressed, which
 // becomes the row's key unless KeyChoices refuses it; Escape ends the wait and changes nothing.
 // A stored text that is not a key shows as no key with the reason.
-class KeyTable : public QTableWidget {
+class KeyChoiceTable : public QTableWidget {
     Q_OBJECT
 
 public:
-    explicit KeyTable(QWidget* parent);
+    explicit KeyChoiceTable(QWidget* parent);
 
     QList<KeyChoices::Choice> Choices() const { return choices_; }
     void SetChoices(const QList<KeyChoices::Choice>& choices);

@@ -1,4 +1,4 @@
-#include "KeyTable.h"
+#include "KeyChoiceTable.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +31,7 @@ bool IsModifierKey(int key) {
 
 } // namespace
 
-KeyTable::KeyTable(QWidget* parent) : QTableWidget(int(KeyChoices::Slots().size()), 2, parent) {
+KeyChoiceTable::KeyChoiceTable(QWidget* parent) : QTableWidget(int(KeyChoices::Slots().size()), 2, parent) {
     setHorizontalHeaderLabels({tr("Action"), tr("Key")});
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
@@ -48,22 +48,22 @@ KeyTable::KeyTable(QWidget* parent) : QTableWidget(int(KeyChoices::Slots().size(
     connect(this, &QTableWidget::cellClicked, this, [this](int row) { StartChoosing(row); });
 }
 
-QSize KeyTable::minimumSizeHint() const {
+QSize KeyChoiceTable::minimumSizeHint() const {
     return {QTableWidget::minimumSizeHint().width(), HeightFor(MinimumRows)};
 }
 
-QSize KeyTable::sizeHint() const {
+QSize KeyChoiceTable::sizeHint() const {
     return {QTableWidget::sizeHint().width(), HeightFor(ShownRows)};
 }
 
-int KeyTable::HeightFor(int rows) const {
+int KeyChoiceTable::HeightFor(int rows) const {
     int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
     for (int row = 0; row < std::min(rows, rowCount()); ++row)
         height += sizeHintForRow(row);
     return height;
 }
 
-void KeyTable::SetChoices(const QList<KeyChoices::Choice>& choices) {
+void KeyChoiceTable::SetChoices(const QList<KeyChoices::Choice>& choices) {
     StopChoosing();
     choices_ = choices;
     choices_.resize(rowCount());
@@ -71,7 +71,7 @@ void KeyTable::SetChoices(const QList<KeyChoices::Choice>& choices) {
         ShowRow(row);
 }
 
-void KeyTable::ClearCurrent() {
+void KeyChoiceTable::ClearCurrent() {
     const int row = currentRow();
     StopChoosing();
     if (row < 0)
@@ -81,7 +81,7 @@ void KeyTable::ClearCurrent() {
     Q_EMIT Changed();
 }
 
-void KeyTable::ShowRow(int row) {
+void KeyChoiceTable::ShowRow(int row) {
     const KeyChoices::Choice& choice = choices_[row];
     QTableWidgetItem* key = item(row, KeyColumn);
     if (row == choosing_) {
@@ -96,7 +96,7 @@ void KeyTable::ShowRow(int row) {
     }
 }
 
-void KeyTable::StartChoosing(int row) {
+void KeyChoiceTable::StartChoosing(int row) {
     StopChoosing();
     choosing_ = row;
     setCurrentCell(row, KeyColumn);
@@ -105,7 +105,7 @@ void KeyTable::StartChoosing(int row) {
     Q_EMIT Choosing(true);
 }
 
-void KeyTable::StopChoosing() {
+void KeyChoiceTable::StopChoosing() {
     if (choosing_ < 0)
         return;
     const int row = choosing_;
@@ -116,7 +116,7 @@ void KeyTable::StopChoosing() {
 
 // While waiting, Tab and the like are keys to choose, not moves to the next control, and keys
 // that are shortcuts of the dialog (Alt+O) are keys to choose, not presses of its buttons.
-bool KeyTable::event(QEvent* event) {
+bool KeyChoiceTable::event(QEvent* event) {
     if (choosing_ >= 0 && event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;
@@ -128,7 +128,7 @@ bool KeyTable::event(QEvent* event) {
     return QTableWidget::event(event);
 }
 
-void KeyTable::keyPressEvent(QKeyEvent* event) {
+void KeyChoiceTable::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (choosing_ < 0) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
@@ -161,7 +161,7 @@ void KeyTable::keyPressEvent(QKeyEvent* event) {
     Q_EMIT Changed();
 }
 
-void KeyTable::focusOutEvent(QFocusEvent* event) {
+void KeyChoiceTable::focusOutEvent(QFocusEvent* event) {
     StopChoosing();
     QTableWidget::focusOutEvent(event);
 }
