@@ -9,6 +9,7 @@
 #include "MprisService.h"
 #include "OpenFailureMessage.h"
 #include "SettingsAccess.h"
+#include "Timestamp.h"
 #include "TransportActions.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
       desktopKeys_(&window_),
       sound_(*player, actions_, &window_),
       video_(*player, window_),
-      dictation_(session_.Store(), actions_),
+      dictation_(session_.Store(), *player, actions_),
       window_(player, peaks_),
       opening_{window_.Cmndlg(),
                [this](const QString& name) {
@@ -102,6 +103,7 @@ void AuralisProgram::ConnectCapabilities() {
     connect(&dictation_, &DictationSupport::Hint, &window_, &frmMain::ShowHint);
     connect(&dictation_, &DictationSupport::Notice, &window_, &frmMain::ShowNotice);
     connect(&dictation_, &DictationSupport::Moved, this, &AuralisProgram::DictationMoved);
+    connect(&dictation_, &DictationSupport::FlagsChanged, &window_, &frmMain::ShowFlags);
 }
 
 AuralisProgram::~AuralisProgram() = default;
@@ -172,6 +174,53 @@ bool AuralisProgram::RunAction(const QString& id) {
 void AuralisProgram::OpenHandedOver(const QString& commandLine) {
     window_.ComeForward();
     mod_AuralisAPI::OpenTypedName(commandLine, opening_);
+}
+
+void AuralisProgram::Receive(const InstanceChannel::Message& message, InstanceReply* reply) {
+    using Kind = InstanceChannel::Kind;
+    const QString nothingLoaded = tr("No file is loaded in Auralis 2000.");
+    const bool loaded = !player_->FileName().isEmpty();
+    switch (message.kind) {
+    case Kind::Open:
+        OpenHandedOver(message.argument);
+        return;
+    case Kind::Command:
+        if (ActionTable::Ids().contains(message.argument))
+            RunAction(message.argument);
+        else
+            reply->Give({false, tr("Auralis 2000 has no command \"%1\".").arg(message.argument)});
+        return;
+    case Kind::Timestamp:
+        reply->Give(loaded ? InstanceChannel::Answer{true, session_.TimestampOf(
+                                                               player_->CurrentPosition())}
+                           : InstanceChannel::Answer{false, nothingLoaded});
+        return;
+    case Kind::GoToMark: {
+        const std::optional<InstanceChannel::CursorInParagraph> cursor =
+            InstanceChannel::CursorOf(message.argument);
+        const std::optional<double> position =
+            cursor ? session_.PositionBefore(cursor->paragraph, cursor->at) : std::nullopt;
+        if (!loaded)
+            reply->Give({false, nothingLoaded});
+        else if (!position)
+            reply->Give({false, tr("There is no time mark at or before the cursor in this "
+                                   "paragraph.")});
+        else
+            actions_.GoTo(*position);
+        return;
+    }
+    case Kind::PlayFrom:
+        reply->Give({false, tr("Playing from the cursor is not available.")});
+        return;
+    case Kind::Flag: {
+        const DictationSupport::Flagged flagged = dictation_.Flag(message.argument);
+        reply->Give(flagged.position
+                        ? InstanceChannel::Answer{true, Timestamp::Text(*flagged.position, 0,
+                                                                        Timestamp::Format::Plain)}
+                        : InstanceChannel::Answer{false, flagged.problem});
+        return;
+    }
+    }
 }
 
 void AuralisProgram::StartMediaControls() {

@@ -3,6 +3,7 @@
 #include "ActionTable.h"
 #include "DesktopKeys.h"
 #include "DictationSupport.h"
+#include "InstanceReply.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
 #include "ScreenFit.h"
@@ -57,6 +58,10 @@ public:
     // Opens what a later start of the program was given (its arguments as one text; nothing
     // when blank), and brings the window to the front.
     void OpenHandedOver(const QString& commandLine);
+    // A message of the instance socket (a later start's name, --command, the word processor's
+    // requests), answered through reply: handled, with the time mark or the flag's time where
+    // one is asked for, or refused with the reason for the typist.
+    void Receive(const InstanceChannel::Message& message, InstanceReply* reply);
     // Offers the player to the desktop's media controls (MPRIS); nothing, quietly, without a
     // session bus. Once, after the window is shown: the bus is no part of start-up.
     void StartMediaControls();

@@ -398,6 +398,10 @@ void frmMain::ShowLoopSpan(std::optional<std::pair<double, double>> span) {
     waveform_->SetShadedSpan(span);
 }
 
+void frmMain::ShowFlags(const QList<double>& positions) {
+    waveform_->SetFlags(positions);
+}
+
 void frmMain::WantPeaks() {
     waveform_->ReadAgainIfFailed();
 }

@@ -69,6 +69,8 @@ public:
     void SetVideoChecked(bool shown);
     // The loop that plays, shaded in the waveform (start and end in seconds); nothing: none.
     void ShowLoopSpan(std::optional<std::pair<double, double>> span);
+    // The loaded file's flags, marked in the waveform.
+    void ShowFlags(const QList<double>& positions);
     // The waveform's peaks are wanted (by the phrases): read again after a failed read.
     void WantPeaks();
     // The sound switches that are on, in the status line, so that a file that sounds other than

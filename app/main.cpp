@@ -129,13 +129,7 @@ int main(int argc, char* argv[]) {
                      &AuralisProgram::KeepState);
     // Once the event loop has ended, nothing handed over would be acted on.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &InstanceServer::Close);
-    QObject::connect(&instance, &InstanceServer::Received, &program,
-                     [&program](const InstanceChannel::Message& message) {
-                         if (message.kind == InstanceChannel::Kind::Open)
-                             program.OpenHandedOver(message.argument);
-                         else
-                             program.RunAction(message.argument);
-                     });
+    QObject::connect(&instance, &InstanceServer::Received, &program, &AuralisProgram::Receive);
     frmMain& window = program.Window();
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,15 @@
 namespace InstanceChannel {
 namespace {
 
-const QByteArray OpenWord = "open";
-const QByteArray CommandWord = "command";
+struct Word {
+    Kind kind;
+    const char* word;
+};
+
+const Word Words[] = {
+    {Kind::Open, "open"},          {Kind::Command, "command"},     {Kind::Timestamp, "timestamp"},
+    {Kind::GoToMark, "goto-mark"}, {Kind::PlayFrom, "play-from"}, {Kind::Flag, "flag"},
+};
 
 bool IsPrivate(const QString& folder) {
     struct stat status {};
@@ -57,8 +65,33 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 }
 
 QByteArray Encode(const Message& message) {
-    return (message.kind == Kind::Open ? OpenWord : CommandWord) + '\n' +
-           FileNames::Encode(message.argument);
+    for (const Word& word : Words)
+        if (word.kind == message.kind)
+            return QByteArray(word.word) + '\n' + FileNames::Encode(message.argument);
+    return {};
+}
+
+std::optional<CursorInParagraph> CursorOf(const QString& argument) {
+    const qsizetype lineEnd = argument.indexOf(QLatin1Char('\n'));
+    bool number = false;
+    const qsizetype codePoints = argument.left(std::max<qsizetype>(lineEnd, 0)).toLongLong(&number);
+    if (lineEnd < 0 || !number || codePoints < 0)
+        return std::nullopt;
+    CursorInParagraph cursor{0, argument.mid(lineEnd + 1)};
+    // Code points to UTF-16 units: a character outside the basic plane takes two.
+    for (qsizetype counted = 0; counted < codePoints; ++counted) {
+        if (cursor.at >= cursor.paragraph.size())
+            return std::nullopt;
+        cursor.at += cursor.paragraph[cursor.at].isHighSurrogate() ? 2 : 1;
+    }
+    return cursor;
+}
+
+QByteArray EncodeAnswer(const Answer& answer) {
+    QByteArray encoded = answer.handled ? QByteArray(Handled) : QByteArrayLiteral("refused\n");
+    if (!answer.text.isEmpty() || !answer.handled)
+        encoded += QString(answer.text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n';
+    return encoded;
 }
 
 std::optional<Message> Decode(const QByteArray& bytes) {
@@ -68,15 +101,10 @@ std::optional<Message> Decode(const QByteArray& bytes) {
     if (end < 0)
         return std::nullopt;
     const QByteArray word = bytes.left(end);
-    Message message;
-    if (word == OpenWord)
-        message.kind = Kind::Open;
-    else if (word == CommandWord)
-        message.kind = Kind::Command;
-    else
-        return std::nullopt;
-    message.argument = FileNames::Decode(bytes.mid(end + 1));
-    return message;
+    for (const Word& known : Words)
+        if (word == known.word)
+            return Message{known.kind, FileNames::Decode(bytes.mid(end + 1))};
+    return std::nullopt;
 }
 
 } // namespace InstanceChannel

@@ -127,11 +127,10 @@ void InstanceServer::Read(QLocalSocket* socket) {
         InstanceChannel::Decode(end < 0 ? bytes : bytes.left(end));
     if (!message)
         return;
-    // What the message sets off may run an event loop of its own, in which the socket can go.
-    const QPointer<QLocalSocket> sender(socket);
-    Q_EMIT Received(*message);
-    if (end >= 0 && sender && sender->state() == QLocalSocket::ConnectedState) {
-        sender->write(InstanceChannel::Handled);
-        sender->disconnectFromServer();
-    }
+    // What the message sets off may run an event loop of its own, in which the socket can go
+    // (and the reply with it).
+    const QPointer<InstanceReply> reply = new InstanceReply(end < 0 ? nullptr : socket, socket);
+    Q_EMIT Received(*message, reply);
+    if (reply && !reply->Deferred())
+        reply->Give({});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceChannel.h"
+#include "InstanceReply.h"
 
 #include <QObject>
 
@@ -41,8 +42,10 @@ public:
     void Close();
 
 Q_SIGNALS:
-    // A message to act on; the sender is answered once the slots have returned.
-    void Received(const InstanceChannel::Message& message);
+    // A message to act on; the sender is answered through reply, or Handled once the slots have
+    // returned without answering or deferring. A sender that ended its message by closing its
+    // end gets no answer.
+    void Received(const InstanceChannel::Message& message, InstanceReply* reply);
 
 private:
     Outcome Refuse(const QString& problem);

@@ -207,6 +207,8 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
             return row.entry.folder;
         case Note:
             return mark.note;
+        case Flags:
+            return mark.flags.isEmpty() ? QVariant() : QVariant(int(mark.flags.size()));
         }
         return {};
     case Qt::ToolTipRole:
@@ -263,6 +265,8 @@ QVariant DictationModel::headerData(int section, Qt::Orientation orientation, in
         return tr("Folder");
     case Note:
         return tr("Note");
+    case Flags:
+        return tr("Flags");
     default:
         return {};
     }
@@ -342,6 +346,8 @@ QVariant DictationModel::SortValue(const Row& row, int column) const {
         return row.entry.folder;
     case Note:
         return MarkOf(row).note;
+    case Flags:
+        return int(MarkOf(row).flags.size());
     default:
         return {};
     }

@@ -18,7 +18,19 @@ class DictationModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Name, Length, Progress, Priority, Received, Status, Folder, Note, ColumnCount };
+    enum Column {
+        Name,
+        Length,
+        Progress,
+        Priority,
+        Received,
+        Status,
+        Folder,
+        Note,
+        // How many flags the typist left in the dictation; empty for none.
+        Flags,
+        ColumnCount
+    };
     enum Role {
         // A value to sort the column by: the priority column sorts urgent first, then the oldest.
         SortRole = Qt::UserRole + 1,

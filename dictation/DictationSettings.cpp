@@ -15,7 +15,8 @@ const QStringList& ColumnNames() {
     static const QStringList names{QStringLiteral("name"),     QStringLiteral("length"),
                                    QStringLiteral("progress"), QStringLiteral("priority"),
                                    QStringLiteral("received"), QStringLiteral("status"),
-                                   QStringLiteral("folder"),   QStringLiteral("note")};
+                                   QStringLiteral("folder"),   QStringLiteral("note"),
+                                   QStringLiteral("flags")};
     return names;
 }
 
@@ -67,7 +68,7 @@ bool SaveDoneFolder(const QString& folder) {
 }
 
 Sort ListSort() {
-    static_assert(DictationModel::ColumnCount == 8, "every column has its name in ColumnNames");
+    static_assert(DictationModel::ColumnCount == 9, "every column has its name in ColumnNames");
     return {int(ColumnNames().indexOf(
                 SettingsSchema::Read(DictationSettings::DictationListSort, ColumnNames()))),
             SettingsSchema::Read(DictationSettings::DictationListSortOrder, OrderNames()) ==
@@ -92,7 +93,8 @@ QByteArray WindowGeometry() {
 QList<int> ColumnWidths() {
     const QStringList texts =
         SettingsSchema::Read(DictationSettings::DictationListColumns).split(QLatin1Char(','));
-    if (texts.size() != DictationModel::ColumnCount)
+    // Widths kept before the Flags column was added size the columns before it.
+    if (texts.size() != DictationModel::ColumnCount && texts.size() != DictationModel::Flags)
         return {};
     QList<int> widths;
     for (const QString& text : texts) {

@@ -63,8 +63,9 @@ bool SaveListSort(Sort sort);
 
 // The list window's kept place and size (QWidget::saveGeometry); empty when none is kept.
 QByteArray WindowGeometry();
-// The kept width of each column in column order; empty when none is kept or the text kept is
-// not one width (whole pixels, 8 to 4000) per column.
+// The kept width of each column in column order (of those before Flags, for widths kept before
+// that column was added); empty when none is kept or the text kept is not one width (whole
+// pixels, 8 to 4000) per column.
 QList<int> ColumnWidths();
 // Stores the window's place and size and its columns' widths in one write; false when the
 // settings file cannot be written.

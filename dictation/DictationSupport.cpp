@@ -2,16 +2,36 @@
 
 #include "ActionTable.h"
 #include "DictationList.h"
+#include "FileKey.h"
+#include "FlagsFile.h"
+#include "MediaPlayerControl.h"
+#include "StateStore.h"
 #include "frmDictationList.h"
 
-DictationSupport::DictationSupport(StateStore& store, ActionTable& actions) : store_(store) {
-    actions.Handle(ActionTable::ShowList, [this] {
-        ShowList();
-        return true;
-    });
+namespace {
+
+// A flag within this of the position is the one standing there: next-flag goes past it, and
+// previous-flag goes to the one before it.
+constexpr double SameSpotSeconds = 1;
+
+} // namespace
+
+DictationSupport::DictationSupport(StateStore& store, MediaPlayerControl& player,
+                                   ActionTable& actions)
+    : store_(store), player_(player) {
+    actions.Handle(ActionTable::ShowList, ActionTable::Always([this] { ShowList(); }));
     actions.Handle(ActionTable::MarkDone, [this] { return MarkChosenDone(); });
     actions.Handle(ActionTable::MarkDoneNext, [this] { return MarkDoneAndNext(); });
     actions.Handle(ActionTable::NextDictation, [this] { return OpenNext(); });
+    actions.Handle(ActionTable::Flag, [this] {
+        const Flagged flagged = Flag({});
+        if (!flagged.position)
+            Q_EMIT Hint(flagged.problem);
+        return flagged.position.has_value();
+    });
+    actions.Handle(ActionTable::NextFlag, [this] { return GoToFlag(true); });
+    actions.Handle(ActionTable::PreviousFlag, [this] { return GoToFlag(false); });
+    connect(&store_, &StateStore::Ready, this, &DictationSupport::ShowFlags);
 }
 
 DictationSupport::~DictationSupport() = default;
@@ -24,6 +44,57 @@ void DictationSupport::SetLoaded(const QString& name) {
     loaded_ = name;
     if (list_)
         list_->SetLoaded(name);
+    ShowFlags();
+}
+
+DictationSupport::Flagged DictationSupport::Flag(const QString& note) {
+    if (loaded_.isEmpty())
+        return {std::nullopt, tr("No file is loaded to flag.")};
+    const std::optional<FileKey> key = FileKey::Of(loaded_);
+    if (!key)
+        return {std::nullopt, tr("Flags are kept for files on a disk, not for web addresses.")};
+    DictationMark mark = store_.State().MarkOf(*key);
+    const double position = player_.CurrentPosition();
+    mark.flags.append({position, note});
+    store_.KeepMark(*key, mark);
+    ShowFlags();
+    return {position, {}};
+}
+
+QList<DictationFlag> DictationSupport::LoadedFlags() const {
+    const std::optional<FileKey> key = loaded_.isEmpty() ? std::nullopt : FileKey::Of(loaded_);
+    return key ? store_.State().MarkOf(*key).flags : QList<DictationFlag>();
+}
+
+void DictationSupport::ShowFlags() {
+    QList<double> positions;
+    for (const DictationFlag& flag : LoadedFlags())
+        positions.append(flag.position);
+    Q_EMIT FlagsChanged(positions);
+}
+
+bool DictationSupport::GoToFlag(bool next) {
+    const double position = player_.CurrentPosition();
+    std::optional<double> target;
+    for (const DictationFlag& flag : LoadedFlags()) {
+        if (next && flag.position > position + SameSpotSeconds) {
+            target = flag.position;
+            break;
+        }
+        if (!next && flag.position < position - SameSpotSeconds)
+            target = flag.position;
+    }
+    if (!target) {
+        Q_EMIT Hint(next ? tr("No further flag") : tr("No flag before this one"));
+        return false;
+    }
+    player_.SetCurrentPosition(*target);
+    return true;
+}
+
+void DictationSupport::WriteFlagsFile(const QString& dictation, const QList<DictationFlag>& flags) {
+    if (const QString problem = FlagsFile::Write(dictation, flags); !problem.isEmpty())
+        Q_EMIT Notice(problem);
 }
 
 void DictationSupport::Finish() {
@@ -34,11 +105,18 @@ void DictationSupport::Finish() {
 DictationList& DictationSupport::Dictations() {
     if (!list_) {
         list_ = std::make_unique<DictationList>(store_);
-        connect(list_.get(), &DictationList::MoveFailed, this, &DictationSupport::Notice);
+        connect(list_.get(), &DictationList::MoveFailed, this,
+                [this](const QString& text, const QString& path) {
+                    Q_EMIT Notice(text);
+                    if (flagsToWrite_.contains(path))
+                        WriteFlagsFile(path, flagsToWrite_.take(path));
+                });
         connect(list_.get(), &DictationList::Moved, this,
                 [this](const QString& from, const QString& to) {
                     if (loaded_ == from)
                         loaded_ = to;
+                    if (flagsToWrite_.contains(from))
+                        WriteFlagsFile(to, flagsToWrite_.take(from));
                     Q_EMIT Moved(from, to);
                 });
         list_->SetLoaded(loaded_);
@@ -71,10 +149,19 @@ bool DictationSupport::MarkDone(const QString& path) {
         Q_EMIT Hint(tr("The loaded file is not in the dictation list."));
         return false;
     }
+    // Before the mark: a move within the file system has happened when MarkDone returns.
+    if (const std::optional<FileKey> key = FileKey::Of(path))
+        if (const QList<DictationFlag> flags = store_.State().MarkOf(*key).flags; !flags.isEmpty())
+            flagsToWrite_.insert(path, flags);
     if (const QString problem = Dictations().MarkDone(path); !problem.isEmpty()) {
+        flagsToWrite_.remove(path);
         Q_EMIT Notice(problem);
         return false;
     }
+    // Not moved (no Done folder, or there already): beside it where it is.
+    if (flagsToWrite_.contains(path) &&
+        Dictations().Model().WorkOf(path) == DictationModel::Work::None)
+        WriteFlagsFile(path, flagsToWrite_.take(path));
     return true;
 }
 

@@ -1,24 +1,32 @@
 #pragma once
 
+#include "SessionState.h"
+
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ActionTable;
 class DictationList;
+class MediaPlayerControl;
 class StateStore;
 class frmDictationList;
 
 // The dictation list as the program wires it: the list (made when first needed, its marks kept
-// in the session's store), its window, and the actions show-list, mark-done, mark-done-next and
-// next-dictation registered as the action table's handlers. What the typist must be told, and
-// what is to be opened, goes out as signals. GUI thread.
+// in the session's store), its window, the flags of the loaded file, and the actions show-list,
+// mark-done, mark-done-next, next-dictation, flag, next-flag and previous-flag registered as the
+// action table's handlers. At Mark Done a dictation's flags are written beside it, where it ends
+// up, as a WebVTT file (FlagsFile). What the typist must be told, and what is to be opened, goes
+// out as signals. GUI thread.
 class DictationSupport : public QObject {
     Q_OBJECT
 
 public:
-    // store and actions must outlive this.
-    DictationSupport(StateStore& store, ActionTable& actions);
+    // store, player and actions must outlive this.
+    DictationSupport(StateStore& store, MediaPlayerControl& player, ActionTable& actions);
     ~DictationSupport() override;
 
     // Starts reading the dictation folders; after the window is shown.
@@ -28,6 +36,15 @@ public:
     // Ends the window and the list; moves that have finished keep their marks.
     void Finish();
 
+    // A flag at the player's position in the loaded file, with a note of one line (may be
+    // empty), kept with the file's marks. The flag's position, or why there is none (nothing
+    // loaded, a web address), for the typist.
+    struct Flagged {
+        std::optional<double> position;
+        QString problem;
+    };
+    Flagged Flag(const QString& note);
+
 Q_SIGNALS:
     // A dictation chosen in the list window, or the next one waiting, is to be opened.
     void OpenRequested(const QString& path);
@@ -36,6 +53,8 @@ Q_SIGNALS:
     void Notice(const QString& text);
     // Mark Done moved a file: whatever shows or keeps its name follows it.
     void Moved(const QString& from, const QString& to);
+    // The loaded file's flags, positions in seconds: the waveform shows them.
+    void FlagsChanged(const QList<double>& positions);
 
 private:
     DictationList& Dictations();
@@ -47,9 +66,19 @@ private:
     // Marks a listed dictation done, or tells the typist why not; true when it was.
     bool MarkDone(const QString& path);
     bool OpenNext();
+    // The loaded file's flags as kept; empty for none or a file without a key.
+    QList<DictationFlag> LoadedFlags() const;
+    void ShowFlags();
+    // Moves to the next flag after the position, or the one before it; false when there is none.
+    bool GoToFlag(bool next);
+    // A dictation marked done: its flags beside it, now or once it has moved to the Done folder.
+    void WriteFlagsFile(const QString& dictation, const QList<DictationFlag>& flags);
 
     StateStore& store_;
+    MediaPlayerControl& player_;
     QString loaded_;
+    // Dictations marked done that are being moved, with their flags.
+    QHash<QString, QList<DictationFlag>> flagsToWrite_;
     std::unique_ptr<DictationList> list_;
     std::unique_ptr<frmDictationList> window_;
 };

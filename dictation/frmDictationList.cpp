@@ -83,6 +83,7 @@ QList<int> DefaultWidths(const QTableView& table) {
              DictationModel::tr("on recorder")});
     widths[DictationModel::Folder] = chars(20);
     widths[DictationModel::Note] = chars(16);
+    widths[DictationModel::Flags] = fit({DictationModel::tr("Flags")});
     for (int column = 0; column < DictationModel::ColumnCount; ++column)
         widths[column] =
             std::max(widths[column], table.horizontalHeader()->sectionSizeHint(column));

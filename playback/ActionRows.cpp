@@ -91,6 +91,12 @@ const std::vector<ActionRow>& All() {
          Menu::Dictation, 1, false, {NoKey(u"Key Mark Done and Next")}},
         {T::NextDictation, QT_TRANSLATE_NOOP("ActionTable", "&Next Dictation"), false,
          Menu::Dictation, 1, false, {NoKey(u"Key Next Dictation")}},
+        {T::Flag, QT_TRANSLATE_NOOP("ActionTable", "&Flag This Spot"), false, Menu::Position, 2,
+         false, {NoKey(u"Key Flag")}},
+        {T::NextFlag, QT_TRANSLATE_NOOP("ActionTable", "Ne&xt Flag"), true, Menu::Position, 2,
+         false, {NoKey(u"Key Next Flag")}},
+        {T::PreviousFlag, QT_TRANSLATE_NOOP("ActionTable", "Pre&vious Flag"), true,
+         Menu::Position, 2, false, {NoKey(u"Key Previous Flag")}},
     };
     return rows;
 }

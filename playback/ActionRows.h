@@ -40,7 +40,8 @@ struct ActionRow {
 namespace ActionRows {
 
 // Every action, in the order of the command list, the pedal's list and the key table. A new
-// action is one row here and its handler where its capability is wired.
+// action is one row here (at the end: stored keys are read by their settings' names, but tests
+// and the key table's rows go by order) and its handler where its capability is wired.
 const std::vector<ActionRow>& All();
 
 // The row of id; nullptr for an id no row has.

@@ -12,6 +12,13 @@ void ActionTable::Handle(const QString& id, Handler run, State state) {
     handlers_.insert(id, {std::move(run), std::move(state)});
 }
 
+ActionTable::Handler ActionTable::Always(std::function<void()> run) {
+    return [run = std::move(run)] {
+        run();
+        return true;
+    };
+}
+
 QStringList ActionTable::Ids() {
     QStringList ids;
     for (const ActionRow& row : ActionRows::All())

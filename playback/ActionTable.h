@@ -45,7 +45,10 @@ public:
     static inline const QString NextPhrase = QStringLiteral("next-phrase");
     static inline const QString PreviousPhrase = QStringLiteral("previous-phrase");
     static inline const QString GoToTime = QStringLiteral("goto-time");
-    // The dictation list's actions.
+    // Flags of the loaded file, and the dictation list's actions.
+    static inline const QString Flag = QStringLiteral("flag");
+    static inline const QString NextFlag = QStringLiteral("next-flag");
+    static inline const QString PreviousFlag = QStringLiteral("previous-flag");
     static inline const QString ShowList = QStringLiteral("show-list");
     static inline const QString MarkDone = QStringLiteral("mark-done");
     static inline const QString MarkDoneNext = QStringLiteral("mark-done-next");
@@ -62,6 +65,9 @@ public:
     // The owner of the row id hands its handler in when the program is wired, and the state of
     // a checkable row; a later handler for the same id takes the place of the first.
     void Handle(const QString& id, Handler run, State state = {});
+    // The handler of an action that is carried out whenever it runs, even when that leaves
+    // nothing to do (Play with no file loaded): true after run.
+    static Handler Always(std::function<void()> run);
 
     // Every id of the rows, in their order.
     static QStringList Ids();

@@ -24,10 +24,7 @@ void TransportActions::Register(ActionTable& actions, Context context) {
     const auto c = std::make_shared<const Context>(std::move(context));
     MediaPlayerControl& player = c->player;
     const auto runs = [&actions](const QString& id, std::function<void()> run) {
-        actions.Handle(id, [run = std::move(run)] {
-            run();
-            return true;
-        });
+        actions.Handle(id, ActionTable::Always(std::move(run)));
     };
     runs(T::PlayPause, [&player] { TogglePlayPause(player); });
     runs(T::Play, [&player] {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,7 @@ const QString MarksField = QStringLiteral("dictations");
 const QString DoneField = QStringLiteral("done");
 const QString UrgentField = QStringLiteral("urgent");
 const QString NoteField = QStringLiteral("note");
+const QString FlagsField = QStringLiteral("flags");
 
 // A name's bytes with "%" and every byte outside printable ASCII written as %XX, so that a name
 // that is not UTF-8 survives JSON, which holds only Unicode texts.
@@ -67,6 +69,39 @@ QString OneLine(const QString& note) {
     return line;
 }
 
+// The mark as it is kept: notes of one line, flags in the order of their positions (not before
+// 0, not a number dropped), at most MaxFlags.
+DictationMark AsKept(DictationMark mark) {
+    mark.note = OneLine(mark.note);
+    mark.flags.removeIf([](const DictationFlag& flag) { return !(flag.position >= 0); });
+    std::stable_sort(mark.flags.begin(), mark.flags.end(),
+                     [](const DictationFlag& a, const DictationFlag& b) {
+                         return a.position < b.position;
+                     });
+    if (mark.flags.size() > SessionState::MaxFlags)
+        mark.flags.resize(SessionState::MaxFlags);
+    for (DictationFlag& flag : mark.flags)
+        flag.note = OneLine(flag.note);
+    return mark;
+}
+
+QList<DictationFlag> FlagsOf(const QJsonArray& array) {
+    QList<DictationFlag> flags;
+    for (const QJsonValue& value : array) {
+        const QJsonObject flag = value.toObject();
+        if (flags.size() < SessionState::MaxFlags && flag.value(PositionField).isDouble())
+            flags.append({flag.value(PositionField).toDouble(), flag.value(NoteField).toString()});
+    }
+    return flags;
+}
+
+QJsonArray FlagsJson(const QList<DictationFlag>& flags) {
+    QJsonArray array;
+    for (const DictationFlag& flag : flags)
+        array.append(QJsonObject{{PositionField, flag.position}, {NoteField, flag.note}});
+    return array;
+}
+
 } // namespace
 
 std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
@@ -89,8 +124,10 @@ std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
     for (const QJsonValue& value : root.value(MarksField).toArray()) {
         const QJsonObject entry = value.toObject();
         const std::optional<FileKey> key = KeyOf(entry);
-        const DictationMark mark{entry.value(DoneField).toBool(), entry.value(UrgentField).toBool(),
-                                 OneLine(entry.value(NoteField).toString())};
+        const DictationMark mark = AsKept({entry.value(DoneField).toBool(),
+                                         entry.value(UrgentField).toBool(),
+                                         entry.value(NoteField).toString(),
+                                         FlagsOf(entry.value(FlagsField).toArray())});
         if (key && !mark.IsPlain() && state.marks_.size() < MaxMarks)
             state.marks_.append({*key, mark});
     }
@@ -119,7 +156,8 @@ QByteArray SessionState::ToJson() const {
                                  {ModifiedField, marked.key.modifiedMs},
                                  {DoneField, marked.mark.done},
                                  {UrgentField, marked.mark.urgent},
-                                 {NoteField, marked.mark.note}});
+                                 {NoteField, marked.mark.note},
+                                 {FlagsField, FlagsJson(marked.mark.flags)}});
     QJsonArray recent;
     for (const QString& name : recent_)
         recent.append(Escaped(name));
@@ -155,7 +193,7 @@ void SessionState::KeepMark(const FileKey& key, const DictationMark& mark) {
     marks_.removeIf([&key](const Marked& marked) { return marked.key.path == key.path; });
     if (mark.IsPlain())
         return;
-    marks_.prepend({key, {mark.done, mark.urgent, OneLine(mark.note)}});
+    marks_.prepend({key, AsKept(mark)});
     if (marks_.size() > MaxMarks)
         marks_.resize(MaxMarks);
 }

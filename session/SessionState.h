@@ -8,16 +8,29 @@
 #include <functional>
 #include <optional>
 
+// A spot the typist could not make out, for the author or the proofreader: seconds into the
+// recording and an optional note of one line.
+struct DictationFlag {
+    double position = 0;
+    QString note;
+
+    friend bool operator==(const DictationFlag& a, const DictationFlag& b) {
+        return a.position == b.position && a.note == b.note;
+    }
+};
+
 // What the typist set for one dictation of the work queue; a plain mark is not kept.
 struct DictationMark {
     bool done = false;
     bool urgent = false;
     // One line, at most SessionState::MaxNoteLength characters.
     QString note;
+    // In the order of their positions, at most SessionState::MaxFlags; notes as the note's.
+    QList<DictationFlag> flags;
 
-    bool IsPlain() const { return !done && !urgent && note.isEmpty(); }
+    bool IsPlain() const { return !done && !urgent && note.isEmpty() && flags.isEmpty(); }
     friend bool operator==(const DictationMark& a, const DictationMark& b) {
-        return a.done == b.done && a.urgent == b.urgent && a.note == b.note;
+        return a.done == b.done && a.urgent == b.urgent && a.note == b.note && a.flags == b.flags;
     }
 };
 
@@ -35,6 +48,7 @@ public:
     // A folder of dictations holds thousands of files; marks of files long gone go first.
     static constexpr qsizetype MaxMarks = 5000;
     static constexpr qsizetype MaxNoteLength = 500;
+    static constexpr qsizetype MaxFlags = 1000;
 
     // The state a file's bytes hold; nothing when they are not a state of this version (garbage,
     // cut short, another version); a state without marks (written before the dictation list)

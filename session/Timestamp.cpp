@@ -7,6 +7,21 @@
 namespace Timestamp {
 namespace {
 
+// h:mm:ss or mm:ss with an optional fraction, standing on its own.
+const QRegularExpression& Mark() {
+    static const QRegularExpression mark(
+        QStringLiteral("(?<![0-9:.])(?:([0-9]{1,3}):)?([0-5]?[0-9]):([0-5][0-9])"
+                       "(?:[.-]([0-9]{1,3}))?(?![0-9:])"));
+    return mark;
+}
+
+double SecondsOf(const QRegularExpressionMatch& found) {
+    const QString fraction = found.captured(4);
+    return found.captured(1).toDouble() * 3600 + found.captured(2).toDouble() * 60 +
+           found.captured(3).toDouble() +
+           (fraction.isEmpty() ? 0.0 : fraction.toDouble() / std::pow(10.0, double(fraction.size())));
+}
+
 // Far beyond any recording; keeps the arithmetic inside 64-bit integers.
 constexpr double MaxSeconds = 1e9;
 
@@ -67,19 +82,21 @@ QString Text(double position, double offset, Format format) {
 }
 
 std::optional<double> Position(const QString& text, double offset) {
-    static const QRegularExpression mark(
-        QStringLiteral("(?<![0-9:.])(?:([0-9]{1,3}):)?([0-5]?[0-9]):([0-5][0-9])"
-                       "(?:[.-]([0-9]{1,3}))?(?![0-9:])"));
     const QRegularExpressionMatch found =
-        mark.match(QStringView(text).left(ScanLength + LongestMarkWithFollower));
+        Mark().match(QStringView(text).left(ScanLength + LongestMarkWithFollower));
     if (!found.hasMatch() || found.capturedEnd() > ScanLength)
         return std::nullopt;
-    const QString fraction = found.captured(4);
-    const double seconds =
-        found.captured(1).toDouble() * 3600 + found.captured(2).toDouble() * 60 +
-        found.captured(3).toDouble() +
-        (fraction.isEmpty() ? 0.0 : fraction.toDouble() / std::pow(10.0, double(fraction.size())));
-    return seconds - offset;
+    return SecondsOf(found) - offset;
+}
+
+std::optional<double> PositionBefore(const QString& paragraph, qsizetype at, double offset) {
+    std::optional<double> before;
+    for (const QRegularExpressionMatch& found : Mark().globalMatch(paragraph)) {
+        if (found.capturedStart() > at)
+            break;
+        before = SecondsOf(found) - offset;
+    }
+    return before;
 }
 
 } // namespace Timestamp

@@ -35,4 +35,8 @@ inline constexpr qsizetype ScanLength = 300;
 // 1:02:03 would name 1:02).
 std::optional<double> Position(const QString& text, double offset);
 
+// As Position, for the mark the cursor at index `at` of a paragraph stands in or after: the last
+// mark that starts at or before it. Nothing when none does.
+std::optional<double> PositionBefore(const QString& paragraph, qsizetype at, double offset);
+
 } // namespace Timestamp

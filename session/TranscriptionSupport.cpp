@@ -57,6 +57,11 @@ std::optional<double> TranscriptionSupport::PositionOf(const QString& text) cons
     return Timestamp::Position(text, options_.timestampOffsetSeconds);
 }
 
+std::optional<double> TranscriptionSupport::PositionBefore(const QString& paragraph,
+                                                           qsizetype at) const {
+    return Timestamp::PositionBefore(paragraph, at, options_.timestampOffsetSeconds);
+}
+
 void TranscriptionSupport::NameOpened(const QString& name) {
     tracker_->NameOpened(name);
 }

@@ -39,6 +39,8 @@ public:
     // have the format and offset now.
     QString TimestampOf(double position) const;
     std::optional<double> PositionOf(const QString& text) const;
+    // The position of the mark the cursor at index `at` of a paragraph stands in or after.
+    std::optional<double> PositionBefore(const QString& paragraph, qsizetype at) const;
 
     // The opening routines' report of a name being opened, and of its failure.
     void NameOpened(const QString& name);

@@ -18,13 +18,7 @@ void SoundSupport::Register(ActionTable& actions) {
     using Channel = ClaritySwitches::Channel;
     const auto runs = [&actions](const QString& id, std::function<void()> run,
                                  ActionTable::State state = {}) {
-        actions.Handle(
-            id,
-            [run = std::move(run)] {
-                run();
-                return true;
-            },
-            std::move(state));
+        actions.Handle(id, ActionTable::Always(std::move(run)), std::move(state));
     };
     runs(T::GoToTime, [this] { ShowGoToTime(); });
     runs(T::LoopLast, [this] { sound_.LoopLast(); });

@@ -94,6 +94,13 @@ void WaveformView::SetShadedSpan(std::optional<std::pair<double, double>> span) 
     update();
 }
 
+void WaveformView::SetFlags(const QList<double>& positions) {
+    if (positions == flags_)
+        return;
+    flags_ = positions;
+    update();
+}
+
 void WaveformView::SetMessage(const QString& text) {
     message_ = text;
     overview_ = {};
@@ -205,9 +212,12 @@ void WaveformView::paintEvent(QPaintEvent*) {
         detail_ = Draw(DetailRect(), pageStart_, detailSeconds_);
     painter.drawPixmap(OverviewRect().topLeft(), overview_);
     painter.drawPixmap(DetailRect().topLeft(), detail_);
-    if (Length() > 0)
+    if (Length() > 0) {
         Shade(painter, OverviewRect(), 0, Length());
+        MarkFlags(painter, OverviewRect(), 0, Length());
+    }
     Shade(painter, DetailRect(), pageStart_, detailSeconds_);
+    MarkFlags(painter, DetailRect(), pageStart_, detailSeconds_);
 
     const double seconds = Playhead();
     overviewColumn_ = Length() > 0 ? ColumnOf(seconds, 0, Length(), OverviewRect()) : -1;
@@ -235,6 +245,22 @@ void WaveformView::Shade(QPainter& painter, const QRect& area, double start, dou
     QColor shade = palette().color(QPalette::Highlight);
     shade.setAlpha(70);
     painter.fillRect(QRect(left, area.top(), right - left + 1, area.height()), shade);
+}
+
+void WaveformView::MarkFlags(QPainter& painter, const QRect& area, double start,
+                             double span) const {
+    // A small flag at the top: a pole and a pennant, in the link colour so it stands apart from
+    // the playhead.
+    const QColor colour = palette().color(QPalette::Link);
+    const int size = std::max(3, area.height() / 8);
+    for (const double position : flags_) {
+        if (position < start || position > start + span)
+            continue;
+        const int column = ColumnOf(position, start, span, area);
+        painter.setPen(QPen(colour, 1));
+        painter.drawLine(column, area.top(), column, area.top() + 2 * size);
+        painter.fillRect(QRect(column, area.top(), size, size), colour);
+    }
 }
 
 void WaveformView::resizeEvent(QResizeEvent* event) {

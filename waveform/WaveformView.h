@@ -2,6 +2,7 @@
 
 #include "WaveformPeaks.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     // none.
     void SetShadedSpan(std::optional<std::pair<double, double>> span);
     std::optional<std::pair<double, double>> ShadedSpan() const { return shaded_; }
+    // The typist's flags, positions in seconds: a mark at each in both views.
+    void SetFlags(const QList<double>& positions);
+    const QList<double>& Flags() const { return flags_; }
 
     double DetailSeconds() const { return detailSeconds_; }
     // What stands in the view instead of a waveform; empty while one is shown.
@@ -70,6 +74,7 @@ private:
     void SetMessage(const QString& text);
     QPixmap Draw(const QRect& area, double start, double span) const;
     void Shade(QPainter& painter, const QRect& area, double start, double span) const;
+    void MarkFlags(QPainter& painter, const QRect& area, double start, double span) const;
 
     MediaPlayerControl& player_;
     PeaksSource& source_;
@@ -79,6 +84,7 @@ private:
     QString requested_;
     bool failed_ = false;
     std::optional<std::pair<double, double>> shaded_;
+    QList<double> flags_;
     double detailSeconds_ = DefaultDetailSeconds;
     double pageStart_ = 0;
     // The wheel's turn not yet used for a zoom step, less than a notch either way.

@@ -115,6 +115,10 @@ private Q_SLOTS:
                                    "  Go to &Timestamp",
                                    "  -",
                                    "  Go to T&ime...",
+                                   "  -",
+                                   "  &Flag This Spot",
+                                   "  Ne&xt Flag",
+                                   "  Pre&vious Flag",
                                    "&Loops and Phrases",
                                    "  &Loop the Last Seconds",
                                    "  Mark Loop &Start (A)",
@@ -541,15 +545,17 @@ private Q_SLOTS:
     }
 
     // Every action of the table has its handler in the program, and says what it did: the
-    // dictation list's refuse while the loaded file is not in the list and nothing waits.
+    // dictation list's refuse while the loaded file is not in the list and nothing waits, the
+    // flags' while the loaded file is no file on a disk.
     void everyActionIsHandled() {
         auto* player = new FakeMediaPlayer;
         AuralisProgram program(player, QString());
         program.Window().show();
         player->fileName = QStringLiteral("/d/memo.wav");
         player->duration = 100;
-        const QStringList refused{ActionTable::MarkDone, ActionTable::MarkDoneNext,
-                                  ActionTable::NextDictation};
+        const QStringList refused{ActionTable::MarkDone,     ActionTable::MarkDoneNext,
+                                  ActionTable::NextDictation, ActionTable::Flag,
+                                  ActionTable::NextFlag,     ActionTable::PreviousFlag};
         for (const QString& id : ActionTable::Ids())
             QVERIFY2(program.RunAction(id) == !refused.contains(id), qPrintable(id));
         QVERIFY(!program.RunAction(QStringLiteral("no-such-action")));
@@ -717,6 +723,46 @@ private Q_SLOTS:
         QVERIFY(program.RunAction(ActionTable::MarkDoneNext));
         QTRY_COMPARE(player->fileName, inbox + "/c.wav");
         QVERIFY(QFileInfo::exists(done + "/b.wav"));
+    }
+
+    // Flags of the loaded dictation: marked in the waveform, visited by next-flag and
+    // previous-flag, and written beside the dictation in the Done folder when it is marked done.
+    void flagsTravelWithTheDictation() {
+        QTemporaryDir folder;
+        const QString inbox = folder.filePath(QStringLiteral("inbox"));
+        const QString done = folder.filePath(QStringLiteral("done"));
+        QVERIFY(QDir().mkpath(inbox) && QDir().mkpath(done));
+        QVERIFY(DictationFixture::WriteOld(inbox + "/a.wav", "RIFF", 300));
+        Store(QStringLiteral("Dictation Folders"), inbox);
+        Store(QStringLiteral("Dictation Done Folder"), done);
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        QVERIFY(!program.RunAction(ActionTable::Flag));
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, inbox + "/a.wav");
+        player->duration = 100;
+        player->position = 75;
+        QVERIFY(program.RunAction(ActionTable::Flag));
+        player->position = 12.5;
+        QVERIFY(program.RunAction(ActionTable::Flag));
+        auto* waveform = program.Window().findChild<WaveformView*>();
+        QCOMPARE(waveform->Flags(), (QList<double>{12.5, 75}));
+
+        player->position = 13;
+        QVERIFY(program.RunAction(ActionTable::NextFlag));
+        QCOMPARE(player->position, 75.0);
+        QVERIFY(!program.RunAction(ActionTable::NextFlag));
+        QVERIFY(program.RunAction(ActionTable::PreviousFlag));
+        QCOMPARE(player->position, 12.5);
+
+        QVERIFY(program.RunAction(ActionTable::MarkDone));
+        QTRY_VERIFY(QFileInfo::exists(done + "/a.vtt"));
+        QFile cues(done + "/a.vtt");
+        QVERIFY(cues.open(QIODevice::ReadOnly));
+        QCOMPARE(cues.readAll(), QByteArray("WEBVTT\n\n"
+                                            "00:00:12.500 --> 00:00:17.500\n??\n\n"
+                                            "00:01:15.000 --> 00:01:20.000\n??\n"));
+        QVERIFY(!QFileInfo::exists(inbox + "/a.vtt"));
     }
 
     void transcriptionSettingsFromTheMenu() {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,6 +52,22 @@ private:
         command.start(QStringLiteral(PROGRAM), {QStringLiteral("--command"), id});
         return command.waitForFinished(WaitMs) && command.exitStatus() == QProcess::NormalExit &&
                command.exitCode() == 0;
+    }
+
+    // One message of the word processor's extension, as it sends it, and the program's answer.
+    static QByteArray Ask(const QByteArray& word, const QString& argument) {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceChannel::SocketPath());
+        if (!socket.waitForConnected(WaitMs))
+            return {};
+        socket.write(word + '\n' + argument.toUtf8() + '\0');
+        QByteArray answer;
+        while (socket.waitForReadyRead(WaitMs) || socket.bytesAvailable() > 0) {
+            answer += socket.readAll();
+            if (socket.state() != QLocalSocket::ConnectedState)
+                break;
+        }
+        return answer + socket.readAll();
     }
 
     // The program started on the memo, once it listens for later starts.
@@ -146,6 +163,24 @@ private Q_SLOTS:
         for (const QString& id : ActionTable::Ids())
             QVERIFY2(Command(id), qPrintable(id));
         QVERIFY(!Command(QStringLiteral("no-such-action")));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QCOMPARE(Wait(program).exitCode, 0);
+    }
+
+    // The word processor's requests: the time mark of the position, going to the mark before
+    // the cursor, a flag; each refused with a reason where it cannot be done.
+    void wordProcessorRequests() {
+        QProcess program;
+        Start(program);
+        JumpToFour(program);
+        QCOMPARE(Ask("timestamp", {}), QByteArray("handled\n[00:00:04]\n"));
+        QCOMPARE(Ask("goto-mark", QStringLiteral("20\nSaid at [00:00:30], then [00:00:45] here")),
+                 QByteArray("handled\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(Written(), std::optional<double>(30), WaitMs);
+        QCOMPARE(Ask("flag", QStringLiteral("name?")), QByteArray("handled\n00:00:30\n"));
+        QVERIFY(Ask("goto-mark", QStringLiteral("3\nNo mark here")).startsWith("refused\n"));
+        QVERIFY(Ask("goto-mark", QStringLiteral("garbage")).startsWith("refused\n"));
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QCOMPARE(Wait(program).exitCode, 0);

@@ -95,8 +95,8 @@ private Q_SLOTS:
         StateStore store(std::make_unique<StateFile>());
         QTRY_VERIFY(store.IsReady());
         store.KeepPosition(*FileKey::Of(inbox_ + "/a.wav"), 2.5);
-        store.KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}});
-        store.KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x"});
+        store.KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}, {}});
+        store.KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x", {}});
         store.Flush();
     }
 

@@ -62,6 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::newRow("open") << QByteArray("open\n/d/memo 1.wav") << true;
         QTest::newRow("command") << QByteArray("command\nrewind") << true;
+        QTest::newRow("timestamp") << QByteArray("timestamp\n") << true;
+        QTest::newRow("goto-mark") << QByteArray("goto-mark\n3\nat [00:01:02]") << true;
+        QTest::newRow("play-from") << QByteArray("play-from\nThe patient, \xc3\xa9 here.") << true;
+        QTest::newRow("flag") << QByteArray("flag\n") << true;
         QTest::newRow("unknown kind") << QByteArray("delete\n/d") << false;
         QTest::newRow("no kind") << QByteArray("rewind") << false;
         QTest::newRow("over the limit")
@@ -74,6 +78,47 @@ private Q_SLOTS:
         QCOMPARE(message.has_value(), valid);
         if (valid)
             QCOMPARE(InstanceChannel::Encode(*message), bytes);
+    }
+
+    // What the running program answers: handled, with a line of data where there is one, or
+    // refused with the reason; a line break in either stays on its line.
+    void answers_data() {
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("done") << true << "" << QByteArray("handled\n");
+        QTest::newRow("data") << true << "[00:01:02]" << QByteArray("handled\n[00:01:02]\n");
+        QTest::newRow("refused") << false << "No file\nis loaded."
+                                 << QByteArray("refused\nNo file is loaded.\n");
+        QTest::newRow("refused, no reason") << false << "" << QByteArray("refused\n\n");
+    }
+    void answers() {
+        QFETCH(bool, handled);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(InstanceChannel::EncodeAnswer({handled, text}), bytes);
+    }
+
+    // The cursor of a goto-mark message counts code points; QString counts UTF-16 units, two for
+    // a character beyond the basic plane.
+    void cursorInParagraph_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("at");
+        QTest::newRow("start") << "0\n[00:01:02] text" << 0;
+        QTest::newRow("inside") << "5\n[00:01:02] text" << 5;
+        QTest::newRow("end") << "3\nabc" << 3;
+        QTest::newRow("after an emoji") << QString::fromUtf8("2\n\xf0\x9f\x98\x80" "a") << 3;
+        QTest::newRow("past the end") << "4\nabc" << -1;
+        QTest::newRow("no number") << "x\nabc" << -1;
+        QTest::newRow("negative") << "-1\nabc" << -1;
+        QTest::newRow("no paragraph") << "3" << -1;
+    }
+    void cursorInParagraph() {
+        QFETCH(QString, argument);
+        QFETCH(int, at);
+        const std::optional<InstanceChannel::CursorInParagraph> cursor =
+            InstanceChannel::CursorOf(argument);
+        QCOMPARE(cursor ? int(cursor->at) : -1, at);
     }
 
     // A second start hands over its name and ends; --command hands over an action.

@@ -345,8 +345,8 @@ private Q_SLOTS:
             const std::unique_ptr<StateStore> store = Store();
             QTRY_VERIFY(store->IsReady());
             store->KeepPosition(*FileKey::Of(inbox_ + "/a.wav"), 3.35);
-            store->KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}});
-            store->KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x"});
+            store->KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}, {}});
+            store->KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x", {}});
         }
         char* text = nullptr;
         size_t size = 0;

@@ -124,6 +124,25 @@ private Q_SLOTS:
 
     // Whatever lies under the name: nothing is resumed, the next change sets it aside and writes a
     // good file.
+    // A dictation's flags come back in the order of their positions, notes on one line; a flag
+    // that names no position (hand-edited, another program's) is left out, the rest kept.
+    void flagsKeptWithTheMark() {
+        SessionState state;
+        const FileKey key = Key(QStringLiteral("/d/memo.wav"));
+        state.KeepMark(key, {false, false, {}, {{75.5, QStringLiteral("name?")},
+                                                {12, QStringLiteral("two\nlines")},
+                                                {qQNaN(), {}}}});
+        QByteArray bytes = state.ToJson();
+        const std::optional<SessionState> read = SessionState::FromJson(bytes);
+        QVERIFY(read);
+        const QList<DictationFlag> expected{{12, QStringLiteral("two lines")},
+                                            {75.5, QStringLiteral("name?")}};
+        QCOMPARE(read->MarkOf(key).flags, expected);
+        bytes.replace("75.5", "\"late\"");
+        QCOMPARE(SessionState::FromJson(bytes)->MarkOf(key).flags,
+                 QList<DictationFlag>{expected.first()});
+    }
+
     void badFileIsSetAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("garbage") << QByteArray("\x00\xff garbage", 10);

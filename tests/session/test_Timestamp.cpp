@@ -84,6 +84,31 @@ private Q_SLOTS:
         QVERIFY2(qAbs(*found - position) < 1e-6, qPrintable(QString::number(*found)));
     }
 
+    // The mark the word processor's cursor stands in or after: the last one starting at or before
+    // it, in any of the formats.
+    void positionBefore_data() {
+        QTest::addColumn<QString>("paragraph");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<double>("position"); // NaN: none
+        const QString two = QStringLiteral("[00:01:02] first, then 00:02:03 and more");
+        QTest::newRow("in the first") << two << 3 << 62.0;
+        QTest::newRow("at the second's start") << two << 23 << 123.0;
+        QTest::newRow("between") << two << 15 << 62.0;
+        QTest::newRow("after both") << two << int(two.size()) << 123.0;
+        QTest::newRow("before any") << "words [00:01:02]" << 2 << qQNaN();
+        QTest::newRow("hashed") << "x #00:01:02-5# y" << 16 << 62.5;
+        QTest::newRow("none") << "no mark here" << 5 << qQNaN();
+    }
+    void positionBefore() {
+        QFETCH(QString, paragraph);
+        QFETCH(int, at);
+        QFETCH(double, position);
+        const std::optional<double> found = Timestamp::PositionBefore(paragraph, at, 0);
+        QCOMPARE(found.has_value(), !qIsNaN(position));
+        if (found)
+            QCOMPARE(*found, position);
+    }
+
     void noTimestamp_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
