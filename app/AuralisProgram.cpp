@@ -26,6 +26,7 @@ AuralisProgram::AuralisProgram(MediaPlayerControl* player, const QString& comman
       sound_(*player, actions_, &window_),
       video_(*player, window_),
       dictation_(session_.Store(), *player, actions_),
+      sentences_(*player, aligner_),
       window_(player, peaks_),
       opening_{window_.Cmndlg(),
                [this](const QString& name) {
@@ -210,7 +211,12 @@ void AuralisProgram::Receive(const InstanceChannel::Message& message, InstanceRe
         return;
     }
     case Kind::PlayFrom:
-        reply->Give({false, tr("Playing from the cursor is not available.")});
+        reply->Defer();
+        sentences_.PlayFrom(message.argument,
+                            [reply = QPointer<InstanceReply>(reply)](const QString& problem) {
+                                if (reply)
+                                    reply->Give({problem.isEmpty(), problem});
+                            });
         return;
     case Kind::Flag: {
         const DictationSupport::Flagged flagged = dictation_.Flag(message.argument);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ActionTable.h"
+#include "AlignProcess.h"
 #include "DesktopKeys.h"
 #include "DictationSupport.h"
 #include "InstanceReply.h"
 #include "PeaksProcess.h"
 #include "PedalSupport.h"
 #include "ScreenFit.h"
+#include "SentencePlayer.h"
 #include "SoundSupport.h"
 #include "TranscriptionSupport.h"
 #include "VideoSupport.h"
@@ -118,6 +120,9 @@ private:
     VideoSupport video_;
     // Reads the watched folders and keeps its marks in the session's store.
     DictationSupport dictation_;
+    // Where a sentence typed in the word processor is spoken, found by a tool of ours.
+    AlignProcess aligner_;
+    SentencePlayer sentences_;
     // The parts above keep only its address while they are built.
     frmMain window_;
     mod_AuralisAPI::OpeningContext opening_;

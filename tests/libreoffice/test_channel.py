@@ -108,7 +108,7 @@ class Ask(unittest.TestCase):
         channel.TIMEOUT_SECONDS = 0.2
         self.addCleanup(setattr, channel, "TIMEOUT_SECONDS", saved)
         self.assertEqual(channel.ask("command", "play-pause", self.environ),
-                         channel.Reply(False, channel.NO_ANSWER))
+                         channel.Reply(False, channel.NO_ANSWER % 0.2))
 
 
 class ParagraphAround(unittest.TestCase):

@@ -3,7 +3,8 @@
 One message a connection: a word, a line break, the argument in UTF-8 and a NUL byte. The running
 program acts on it, answers "handled" (with at most one line of data) or "refused" and the reason
 for the typist, and closes. Plain Python with no UNO, so that it runs outside LibreOffice too.
-Blocking: ask() returns within TIMEOUT_SECONDS.
+Blocking: ask() returns within TIMEOUT_SECONDS, or the time given (finding a sentence takes
+longer).
 """
 
 import collections
@@ -13,6 +14,8 @@ import stat
 import time
 
 TIMEOUT_SECONDS = 5.0
+# Finding where a sentence is spoken: the program's aligner reads minutes of the recording.
+FIND_SECONDS = 60.0
 
 SOCKET_NAME = "Auralis2000.instance"
 
@@ -27,7 +30,7 @@ MAX_ANSWER_BYTES = 64 * 1024
 
 NOT_RUNNING = "Auralis 2000 is not running. Start it, open the dictation and try again."
 NO_ANSWER = ("Auralis 2000 did not answer within %d seconds. It may be busy with a dialog "
-             "box: close it and try again." % TIMEOUT_SECONDS)
+             "box: close it and try again.")
 NO_PRIVATE_FOLDER = ("Auralis 2000 cannot be reached: neither $XDG_RUNTIME_DIR nor its cache "
                      "folder is yours alone.")
 DROPPED = "Auralis 2000 did not take the request. It may be closing: start it again."
@@ -99,17 +102,18 @@ def _decode(answer):
     return Reply(False, UNREADABLE_ANSWER)
 
 
-def ask(word, argument="", environ=None):
+def ask(word, argument="", environ=None, timeout=None):
     """Sends one message and returns the program's Reply; a program that is not there, does not
     answer in time or answers garbage gives a Reply that is not handled, with the typist's
     message."""
     path = socket_path(environ)
     if path is None:
         return Reply(False, NO_PRIVATE_FOLDER)
-    deadline = time.monotonic() + TIMEOUT_SECONDS
+    timeout = TIMEOUT_SECONDS if timeout is None else timeout
+    deadline = time.monotonic() + timeout
     try:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
-            connection.settimeout(TIMEOUT_SECONDS)
+            connection.settimeout(timeout)
             connection.connect(path)
             # Not a signal that would end LibreOffice when the program has gone meanwhile.
             connection.sendall(_encode(word, argument), socket.MSG_NOSIGNAL)
@@ -117,6 +121,6 @@ def ask(word, argument="", environ=None):
     except (FileNotFoundError, ConnectionRefusedError):
         return Reply(False, NOT_RUNNING)
     except socket.timeout:
-        return Reply(False, NO_ANSWER)
+        return Reply(False, NO_ANSWER % timeout)
     except OSError as error:
         return Reply(False, "Auralis 2000 cannot be reached (%s)." % error.strerror)

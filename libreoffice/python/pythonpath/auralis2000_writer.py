@@ -33,8 +33,8 @@ def _text_cursor_at_view_cursor(controller):
         raise TypistMessage(NO_TEXT_CURSOR)
 
 
-def _asked(word, argument=""):
-    reply = channel.ask(word, argument)
+def _asked(word, argument="", timeout=None):
+    reply = channel.ask(word, argument, timeout=timeout)
     if not reply.handled:
         raise TypistMessage(reply.text)
     return reply.text
@@ -78,7 +78,7 @@ def play_from_cursor(controller):
     sentence = cursor.getString().strip()
     if not sentence:
         raise TypistMessage(NO_SENTENCE)
-    _asked("play-from", sentence[:channel.MAX_TEXT_CODE_POINTS])
+    _asked("play-from", sentence[:channel.MAX_TEXT_CODE_POINTS], channel.FIND_SECONDS)
 
 
 def flag(controller):
