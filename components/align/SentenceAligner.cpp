@@ -37,7 +37,10 @@ cmd_ln_t* Configuration(const QByteArray& model, const QByteArray& dictionary) {
                        // Times count from the first sample, pauses included.
                        "-remove_silence", "no",
                        // Wide enough that a spoken sentence stays in the search beside the loop.
-                       "-beam", "1e-60", "-pbeam", "1e-60", "-wbeam", "1e-40", nullptr);
+                       "-beam", "1e-60", "-pbeam", "1e-60", "-wbeam", "1e-40",
+                       // Every second frame scored: about a third faster, the test recordings'
+                       // starts still within 0.5 s.
+                       "-ds", "2", nullptr);
 }
 
 } // namespace
