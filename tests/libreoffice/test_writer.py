@@ -247,6 +247,77 @@ class WithExtension(unittest.TestCase):
                 self.assertEqual(self.document.getText().getString(), after)
 
 
+    def test_play_from_cursor_with_the_program(self):
+        """Writer, the program and its aligner together: the sentence under the cursor is found in
+        a recording of three read sentences, and the player plays from its start; a sentence not
+        spoken there leaves the player where it was."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        home = folder.name
+        recording = os.path.join(home, "reading.wav")
+        starts = join_clips(recording, READINGS)
+        config = os.path.join(home, "config")
+        os.makedirs(config)
+        with open(os.path.join(config, "Corvane Software.conf"), "w") as settings:
+            settings.write("[Auralis2000]\nTimestamp%20Format=[hh:mm:ss.d]\n"
+                           "Audio%20Output=null\nResume=0\n")
+        environ = dict(self.office.environ, HOME=home, QT_QPA_PLATFORM="offscreen",
+                       XDG_CONFIG_HOME=config, XDG_STATE_HOME=os.path.join(home, "state"),
+                       XDG_CACHE_HOME=os.path.join(home, "cache"))
+        program = subprocess.Popen([PROGRAM, recording], env=environ,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end, program)
+        self.assertTrue(wait_until_loaded(environ), "Auralis 2000 did not open the recording")
+        sentences = [text for _, text in READINGS]
+
+        write(self.document, sentences[0] + " " + sentences[1].replace("rather s", "rather |s", 1))
+        self.run_command("PlayFromCursor")
+        position = position_of(channel.ask("timestamp", "", environ))
+        # Playing on from the start while the answer comes back.
+        self.assertGreaterEqual(position, starts[1] - 0.5)
+        self.assertLess(position, starts[1] + 1.5)
+
+        channel.ask("command", "pause", environ)
+        channel.ask("command", "beginning", environ)
+        write(self.document, "The weather in Paris is |fine today.")
+        self.run_command("PlayFromCursor")
+        self.assertEqual(position_of(channel.ask("timestamp", "", environ)), 0)
+
+
+# Read sentences of Debian's pocketsphinx-testdata, and what a typist types for them.
+READINGS = [
+    ("sense_and_sensibility_01_austen_64kb-0880.wav", "He was not an ill-disposed young man."),
+    ("sense_and_sensibility_01_austen_64kb-0890.wav",
+     "Unless to be rather cold-hearted and rather selfish, is to be ill-disposed."),
+    ("sense_and_sensibility_01_austen_64kb-0930.wav", "He might even have been made amiable himself."),
+]
+READINGS_FOLDER = "/usr/share/pocketsphinx/test/data/librivox"
+
+
+def join_clips(path, clips):
+    """Writes the clips one after another with a second of silence after each; returns where each
+    starts, in seconds."""
+    starts = []
+    with wave.open(path, "wb") as joined:
+        position = 0.0
+        for index, (name, _) in enumerate(clips):
+            with wave.open(os.path.join(READINGS_FOLDER, name), "rb") as clip:
+                if index == 0:
+                    joined.setparams(clip.getparams())
+                rate = clip.getframerate()
+                frames = clip.readframes(clip.getnframes())
+                starts.append(position)
+                joined.writeframes(frames + bytes(clip.getsampwidth() * clip.getnchannels() * rate))
+                position += clip.getnframes() / rate + 1
+    return starts
+
+
+def position_of(reply):
+    """The seconds a [hh:mm:ss.d] time mark names."""
+    hours, minutes, seconds = reply.text.strip("[]").split(":")
+    return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+
+
 def end(program):
     program.terminate()
     try:
