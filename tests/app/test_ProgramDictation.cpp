@@ -1,0 +1,151 @@
+#include "ActionTable.h"
+#include "AuralisProgram.h"
+#include "FakeMediaPlayer.h"
+#include "WaveformView.h"
+#include "dictation/DictationFixture.h"
+#include "support/StoredSettings.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using StoredSettings::Store;
+
+// The dictation list's actions and the flags through the program: the watched folder, the next
+// dictation, Mark Done and the moves it makes, the flags written beside a dictation marked done.
+class TestProgramDictation : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", config_.filePath(QStringLiteral("state")).toUtf8());
+    }
+    void init() {
+        QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
+        QDir(config_.filePath(QStringLiteral("state"))).removeRecursively();
+    }
+
+    // The dictation list through the action table: next-dictation opens the waiting file of the
+    // watched folder, show-list shows the list's window, mark-done marks the loaded one without
+    // a complaint.
+    void dictationListActions() {
+        QTemporaryDir folder;
+        const QString memo = folder.filePath(QStringLiteral("memo.wav"));
+        QFile file(memo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        Store(QStringLiteral("Dictation Folders"), folder.path());
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        // Refused until the folder's scan has listed the file.
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, memo);
+        QVERIFY(program.RunAction(QStringLiteral("show-list")));
+        QWidget* list = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("frmDictationList"))
+                list = top;
+        QVERIFY(list && list->isVisible());
+        list->hide();
+        QVERIFY(program.RunAction(QStringLiteral("mark-done")));
+        QCoreApplication::processEvents();
+        QVERIFY(!program.Window().findChild<QMessageBox*>(QStringLiteral("msgNotice")));
+    }
+
+    // Mark Done moves the loaded dictation into the Done folder, the file box and the recent
+    // files following it there; Mark Done and Next does so and opens the next one waiting.
+    void markDoneFollowsTheMove() {
+        QTemporaryDir folder;
+        const QString inbox = folder.filePath(QStringLiteral("inbox"));
+        const QString done = folder.filePath(QStringLiteral("done"));
+        QVERIFY(QDir().mkpath(inbox) && QDir().mkpath(done));
+        for (const char* name : {"a.wav", "b.wav", "c.wav"})
+            QVERIFY(DictationFixture::WriteOld(inbox + '/' + QLatin1String(name), "RIFF",
+                                               300 - 100 * (name[0] - 'a')));
+        Store(QStringLiteral("Dictation Folders"), inbox);
+        Store(QStringLiteral("Dictation Done Folder"), done);
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        frmMain& window = program.Window();
+        const auto recent = [&window] {
+            Q_EMIT window.RecentNamesWanted();
+            QStringList texts;
+            for (QAction* item : window.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
+                texts << item->text();
+            return texts.join(QLatin1Char(' '));
+        };
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, inbox + "/a.wav");
+        Q_EMIT player->DurationChanged(0, 10);
+        QVERIFY(program.RunAction(ActionTable::MarkDone));
+        QTRY_VERIFY(QFileInfo::exists(done + "/a.wav"));
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("txtFileName"))->text(),
+                 done + "/a.wav");
+        QVERIFY2(recent().contains(done + "/a.wav"), qPrintable(recent()));
+        QVERIFY(!recent().contains(inbox + "/a.wav"));
+
+        QVERIFY(program.RunAction(ActionTable::NextDictation));
+        QCOMPARE(player->fileName, inbox + "/b.wav");
+        QVERIFY(program.RunAction(ActionTable::MarkDoneNext));
+        QTRY_COMPARE(player->fileName, inbox + "/c.wav");
+        QVERIFY(QFileInfo::exists(done + "/b.wav"));
+    }
+
+    // Flags of the loaded dictation: marked in the waveform, visited by next-flag and
+    // previous-flag, and written beside the dictation in the Done folder when it is marked done.
+    void flagsTravelWithTheDictation() {
+        QTemporaryDir folder;
+        const QString inbox = folder.filePath(QStringLiteral("inbox"));
+        const QString done = folder.filePath(QStringLiteral("done"));
+        QVERIFY(QDir().mkpath(inbox) && QDir().mkpath(done));
+        QVERIFY(DictationFixture::WriteOld(inbox + "/a.wav", "RIFF", 300));
+        Store(QStringLiteral("Dictation Folders"), inbox);
+        Store(QStringLiteral("Dictation Done Folder"), done);
+        auto* player = new FakeMediaPlayer;
+        AuralisProgram program(player, QString());
+        QVERIFY(!program.RunAction(ActionTable::Flag));
+        QVERIFY(QTest::qWaitFor([&program] { return program.RunAction(ActionTable::NextDictation); }));
+        QTRY_COMPARE(player->fileName, inbox + "/a.wav");
+        player->duration = 100;
+        player->position = 75;
+        QVERIFY(program.RunAction(ActionTable::Flag));
+        player->position = 12.5;
+        QVERIFY(program.RunAction(ActionTable::Flag));
+        auto* waveform = program.Window().findChild<WaveformView*>();
+        QCOMPARE(waveform->Flags(), (QList<double>{12.5, 75}));
+
+        player->position = 13;
+        QVERIFY(program.RunAction(ActionTable::NextFlag));
+        QCOMPARE(player->position, 75.0);
+        QVERIFY(!program.RunAction(ActionTable::NextFlag));
+        QVERIFY(program.RunAction(ActionTable::PreviousFlag));
+        QCOMPARE(player->position, 12.5);
+
+        QVERIFY(program.RunAction(ActionTable::MarkDone));
+        QTRY_VERIFY(QFileInfo::exists(done + "/a.vtt"));
+        QFile cues(done + "/a.vtt");
+        QVERIFY(cues.open(QIODevice::ReadOnly));
+        QCOMPARE(cues.readAll(), QByteArray("WEBVTT\n\n"
+                                            "00:00:12.500 --> 00:00:17.500\n??\n\n"
+                                            "00:01:15.000 --> 00:01:20.000\n??\n"));
+        QVERIFY(!QFileInfo::exists(inbox + "/a.vtt"));
+    }
+};
+
+QTEST_MAIN(TestProgramDictation)
+#include "test_ProgramDictation.moc"
