@@ -186,7 +186,7 @@ void AuralisProgram::Receive(const InstanceChannel::Message& message, InstanceRe
         OpenHandedOver(message.argument);
         return;
     case Kind::Command:
-        if (ActionTable::Ids().contains(message.argument))
+        if (ActionRows::Find(message.argument))
             RunAction(message.argument);
         else
             reply->Give({false, tr("Auralis 2000 has no command \"%1\".").arg(message.argument)});

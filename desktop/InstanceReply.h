@@ -23,7 +23,6 @@ public:
     // The answer comes later, through Give.
     void Defer() { deferred_ = true; }
 
-    bool Given() const { return given_; }
     bool Deferred() const { return deferred_; }
 
 private:

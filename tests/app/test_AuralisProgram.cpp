@@ -5,6 +5,7 @@
 #include "StateFile.h"
 #include "StateStore.h"
 #include "FakeMediaPlayer.h"
+#include "ProgramFolders.h"
 #include "TranscriptionOptions.h"
 #include "WaveformView.h"
 #include "WinHook.h"
@@ -58,18 +59,11 @@ class TestAuralisProgram : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir config_;
+    ProgramFolders folders_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        qputenv("XDG_STATE_HOME", config_.filePath(QStringLiteral("state")).toUtf8());
-    }
-    void init() {
-        QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
-        QDir(config_.filePath(QStringLiteral("state"))).removeRecursively();
-    }
+    void initTestCase() { folders_.Use(); }
+    void init() { folders_.Clear(); }
 
     void menuTree() {
         AuralisProgram program(new FakeMediaPlayer, QString());

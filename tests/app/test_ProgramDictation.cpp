@@ -1,6 +1,7 @@
 #include "ActionTable.h"
 #include "AuralisProgram.h"
 #include "FakeMediaPlayer.h"
+#include "ProgramFolders.h"
 #include "WaveformView.h"
 #include "dictation/DictationFixture.h"
 #include "support/StoredSettings.h"
@@ -24,18 +25,11 @@ class TestProgramDictation : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir config_;
+    ProgramFolders folders_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        qputenv("XDG_STATE_HOME", config_.filePath(QStringLiteral("state")).toUtf8());
-    }
-    void init() {
-        QFile::remove(config_.filePath(QStringLiteral("Corvane Software.conf")));
-        QDir(config_.filePath(QStringLiteral("state"))).removeRecursively();
-    }
+    void initTestCase() { folders_.Use(); }
+    void init() { folders_.Clear(); }
 
     // The dictation list through the action table: next-dictation opens the waiting file of the
     // watched folder, show-list shows the list's window, mark-done marks the loaded one without
