@@ -108,8 +108,10 @@ void MediaPlayer::LoadEngine() {
         // A name written while the engine was starting is loaded (or refused) now.
         if (m_openState == Opening) {
             const bool playOnLoad = m_playOnLoad;
+            const std::optional<double> seekOnLoad = m_seekOnLoad;
             SetFileName(m_fileName);
             m_playOnLoad = playOnLoad;
+            m_seekOnLoad = seekOnLoad;
         }
     });
 }
@@ -478,6 +480,10 @@ void MediaPlayer::HandleFileLoaded() {
     UpdateDisplay();
     Q_EMIT OpenStateChanged(Opening, Open);
     Q_EMIT PlayStateChanged(PlayState());
+    // After the receivers of the open file (a resume among them): the newer request wins.
+    if (const std::optional<double> seek = std::exchange(m_seekOnLoad, std::nullopt);
+        seek && IsOpen())
+        SetCurrentPosition(*seek);
     if (std::exchange(m_playOnLoad, false) && IsOpen())
         Play();
 }
@@ -628,7 +634,13 @@ double MediaPlayer::CurrentPosition() const {
 }
 
 void MediaPlayer::SetCurrentPosition(double seconds) {
-    if (!IsOpen() || std::isnan(seconds))
+    if (std::isnan(seconds))
+        return;
+    if (m_openState == Opening) {
+        m_seekOnLoad = seconds;
+        return;
+    }
+    if (!IsOpen())
         return;
     const int before = PlayState();
     SeekTo(seconds);
@@ -718,6 +730,7 @@ void MediaPlayer::ResetTo(OpenStateValue state) {
     m_entryId = -1;
     m_paused = m_stopped = true;
     m_playOnLoad = m_endPending = m_atEnd = m_seeking = m_seekStarted = false;
+    m_seekOnLoad.reset();
     UpdateDisplay();
     if (oldState != state)
         Q_EMIT OpenStateChanged(oldState, state);

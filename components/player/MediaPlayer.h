@@ -230,7 +230,9 @@ private:
     bool m_paused = true;
     bool m_enginePaused = true;
     bool m_stopped = true;
+    // Asked for while the file is still opening; done once it is open.
     bool m_playOnLoad = false;
+    std::optional<double> m_seekOnLoad;
     // The engine reported the end; its final position has been asked for (m_endPending) or
     // has arrived (m_atEnd).
     bool m_endPending = false;

@@ -23,7 +23,8 @@ public:
     virtual void SetFileName(const QString& name) = 0;
 
     // Seconds from the start. Writing seeks; positions outside 0..Duration() are clamped or
-    // ignored by the player.
+    // ignored by the player. Written while a file is opening, it seeks once the file is open;
+    // with nothing loaded it is ignored.
     virtual double CurrentPosition() const = 0;
     virtual void SetCurrentPosition(double seconds) = 0;
 

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void loadReportsLengthAndSignals();
     void seekLandsOnTarget_data();
     void seekLandsOnTarget();
+    void seekWhileOpeningWaitsForTheFile_data();
+    void seekWhileOpeningWaitsForTheFile();
     void rateReachesEngine_data();
     void rateReachesEngine();
     void playAndPause();
@@ -236,6 +238,36 @@ void TestMediaPlayer::seekLandsOnTarget() {
     QVERIFY(pcm.sampleRate > 0);
     const double seconds = pcm.Seconds();
     QVERIFY2(std::abs(seconds - played) <= 0.020, qPrintable(QString::number(seconds)));
+}
+
+void TestMediaPlayer::seekWhileOpeningWaitsForTheFile_data() {
+    QTest::addColumn<bool>("engineRunning");
+    QTest::addColumn<bool>("openedAgain");
+    QTest::newRow("while the engine starts") << false << false;
+    QTest::newRow("while the engine loads the file") << true << false;
+    // Another file asked for before the first opened: the seek was meant for the first.
+    QTest::newRow("dropped by a newer name") << true << true;
+}
+
+// The word processor's go-to may arrive right after its open, while the file is still opening.
+void TestMediaPlayer::seekWhileOpeningWaitsForTheFile() {
+    QFETCH(bool, engineRunning);
+    QFETCH(bool, openedAgain);
+    MediaPlayer player;
+    if (engineRunning)
+        QVERIFY(Load(player, m_tone));
+    player.SetFileName(QString());
+
+    QSignalSpy opened(&player, &MediaPlayerControl::OpenStateChanged);
+    player.SetFileName(m_tone);
+    QCOMPARE(opened.last().at(1).toInt(), int(MediaPlayer::Opening));
+    player.SetCurrentPosition(4.0);
+    if (openedAgain)
+        player.SetFileName(m_tone);
+    QVERIFY(QTest::qWaitFor([&player] { return player.Duration() > 0; }, WaitMs));
+    const double expected = openedAgain ? 0.0 : 4.0;
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(player.CurrentPosition() - expected) <= 0.020, WaitMs);
+    QCOMPARE(player.PlayState(), int(MediaPlayerControl::Stopped));
 }
 
 void TestMediaPlayer::rateReachesEngine_data() {
