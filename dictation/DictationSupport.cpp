@@ -4,6 +4,8 @@
 #include "DictationList.h"
 #include "FileKey.h"
 #include "FlagsFile.h"
+#include "Timestamp.h"
+#include "frmFlagNote.h"
 #include "MediaPlayerControl.h"
 #include "StateStore.h"
 #include "frmDictationList.h"
@@ -29,12 +31,15 @@ DictationSupport::DictationSupport(StateStore& store, MediaPlayerControl& player
             Q_EMIT Hint(flagged.problem);
         return flagged.position.has_value();
     });
+    actions.Handle(ActionTable::FlagNote, [this] { return AskForFlagNote(); });
     actions.Handle(ActionTable::NextFlag, [this] { return GoToFlag(true); });
     actions.Handle(ActionTable::PreviousFlag, [this] { return GoToFlag(false); });
     connect(&store_, &StateStore::Ready, this, &DictationSupport::ShowFlags);
 }
 
-DictationSupport::~DictationSupport() = default;
+DictationSupport::~DictationSupport() {
+    delete noteWindow_;
+}
 
 void DictationSupport::Start() {
     Dictations();
@@ -48,17 +53,49 @@ void DictationSupport::SetLoaded(const QString& name) {
 }
 
 DictationSupport::Flagged DictationSupport::Flag(const QString& note) {
-    if (loaded_.isEmpty())
-        return {std::nullopt, tr("No file is loaded to flag.")};
-    const std::optional<FileKey> key = FileKey::Of(loaded_);
-    if (!key)
-        return {std::nullopt, tr("Flags are kept for files on a disk, not for web addresses.")};
+    return FlagAt(loaded_, player_.CurrentPosition(), note);
+}
+
+DictationSupport::Flagged DictationSupport::FlagAt(const QString& file, double position,
+                                                   const QString& note) {
+    if (const QString problem = FlagProblem(file); !problem.isEmpty())
+        return {std::nullopt, problem};
+    const std::optional<FileKey> key = FileKey::Of(file);
     DictationMark mark = store_.State().MarkOf(*key);
-    const double position = player_.CurrentPosition();
     mark.flags.append({position, note});
     store_.KeepMark(*key, mark);
     ShowFlags();
     return {position, {}};
+}
+
+QString DictationSupport::FlagProblem(const QString& file) {
+    if (file.isEmpty())
+        return tr("No file is loaded to flag.");
+    if (!FileKey::Of(file))
+        return tr("Flags are kept for files on a disk, not for web addresses.");
+    return {};
+}
+
+bool DictationSupport::AskForFlagNote() {
+    if (const QString problem = FlagProblem(loaded_); !problem.isEmpty()) {
+        Q_EMIT Hint(problem);
+        return false;
+    }
+    // The flag goes where the typist asked for it, in the file loaded then, however long the
+    // note takes to type; a newer request replaces an unanswered one.
+    const double position = player_.CurrentPosition();
+    delete noteWindow_;
+    noteWindow_ = new frmFlagNote(Timestamp::Text(position, 0, Timestamp::Format::Plain));
+    noteWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(noteWindow_, &QDialog::accepted, this,
+            [this, file = loaded_, position, window = noteWindow_.data()] {
+                const Flagged flagged = FlagAt(file, position, window->Note());
+                if (!flagged.position)
+                    Q_EMIT Notice(flagged.problem);
+            });
+    noteWindow_->open();
+    noteWindow_->activateWindow();
+    return true;
 }
 
 QList<DictationFlag> DictationSupport::LoadedFlags() const {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -14,11 +15,12 @@ class DictationList;
 class MediaPlayerControl;
 class StateStore;
 class frmDictationList;
+class frmFlagNote;
 
 // The dictation list as the program wires it: the list (made when first needed, its marks kept
 // in the session's store), its window, the flags of the loaded file, and the actions show-list,
-// mark-done, mark-done-next, next-dictation, flag, next-flag and previous-flag registered as the
-// action table's handlers. At Mark Done a dictation's flags are written beside it, where it ends
+// mark-done, mark-done-next, next-dictation, flag, flag-note, next-flag and previous-flag
+// registered as the action table's handlers. At Mark Done a dictation's flags are written beside it, where it ends
 // up, as a WebVTT file (FlagsFile). What the typist must be told, and what is to be opened, goes
 // out as signals. GUI thread.
 class DictationSupport : public QObject {
@@ -66,6 +68,11 @@ private:
     // Marks a listed dictation done, or tells the typist why not; true when it was.
     bool MarkDone(const QString& path);
     bool OpenNext();
+    Flagged FlagAt(const QString& file, double position, const QString& note);
+    // Why file cannot be flagged, for the typist; empty when it can.
+    static QString FlagProblem(const QString& file);
+    // Asks for a note for a flag at the position; false (and a hint) when nothing can be flagged.
+    bool AskForFlagNote();
     // The loaded file's flags as kept; empty for none or a file without a key.
     QList<DictationFlag> LoadedFlags() const;
     void ShowFlags();
@@ -81,4 +88,6 @@ private:
     QHash<QString, QList<DictationFlag>> flagsToWrite_;
     std::unique_ptr<DictationList> list_;
     std::unique_ptr<frmDictationList> window_;
+    // A window of its own (no parent), closed with this.
+    QPointer<frmFlagNote> noteWindow_;
 };

@@ -97,6 +97,8 @@ const std::vector<ActionRow>& All() {
          false, {NoKey(u"Key Next Flag")}},
         {T::PreviousFlag, QT_TRANSLATE_NOOP("ActionTable", "Pre&vious Flag"), true,
          Menu::Position, 2, false, {NoKey(u"Key Previous Flag")}},
+        {T::FlagNote, QT_TRANSLATE_NOOP("ActionTable", "Flag with &Note..."), false,
+         Menu::Position, 2, false, {NoKey(u"Key Flag with Note")}},
     };
     return rows;
 }

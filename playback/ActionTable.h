@@ -53,6 +53,7 @@ public:
     static inline const QString MarkDone = QStringLiteral("mark-done");
     static inline const QString MarkDoneNext = QStringLiteral("mark-done-next");
     static inline const QString NextDictation = QStringLiteral("next-dictation");
+    static inline const QString FlagNote = QStringLiteral("flag-note");
 
     // Runs the action; returns what it did: false when it could not be carried out.
     using Handler = std::function<bool()>;

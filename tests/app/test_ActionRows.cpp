@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(slots.constLast().caption, QStringLiteral("Test Action"));
         QCOMPARE(slots.constLast().setting->name, u"Key Test Action");
 
-        QVERIFY(ActionRows::CommandList(rows).endsWith(QStringLiteral("  previous-flag\n"
+        QVERIFY(ActionRows::CommandList(rows).endsWith(QStringLiteral("  flag-note\n"
                                                                       "  test-action\n")));
     }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,15 @@ class TestProgramDictation : public QObject {
 
 private:
     ProgramFolders folders_;
+
+    // The flag's note window on the screen, if one is.
+    static QDialog* OpenFlagNote() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog && dialog->isVisible() && dialog->windowTitle() == "Flag with Note")
+                return dialog;
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase() { folders_.Use(); }
@@ -120,13 +130,30 @@ private Q_SLOTS:
         QVERIFY(program.RunAction(ActionTable::Flag));
         player->position = 12.5;
         QVERIFY(program.RunAction(ActionTable::Flag));
+        // With a note: the flag is where the typist asked, however long the note took; a note
+        // cancelled sets none.
+        player->position = 40;
+        QVERIFY(program.RunAction(ActionTable::FlagNote));
+        player->position = 50;
+        QDialog* noteWindow = OpenFlagNote();
+        QVERIFY(noteWindow);
+        noteWindow->findChild<QLineEdit*>()->setText(QStringLiteral(" name  unclear "));
+        noteWindow->accept();
+        QVERIFY(program.RunAction(ActionTable::FlagNote));
+        noteWindow = OpenFlagNote();
+        QVERIFY(noteWindow);
+        noteWindow->findChild<QLineEdit*>()->setText(QStringLiteral("not meant"));
+        noteWindow->reject();
         auto* waveform = program.Window().findChild<WaveformView*>();
-        QCOMPARE(waveform->Flags(), (QList<double>{12.5, 75}));
+        QCOMPARE(waveform->Flags(), (QList<double>{12.5, 40, 75}));
 
         player->position = 13;
         QVERIFY(program.RunAction(ActionTable::NextFlag));
+        QCOMPARE(player->position, 40.0);
+        QVERIFY(program.RunAction(ActionTable::NextFlag));
         QCOMPARE(player->position, 75.0);
         QVERIFY(!program.RunAction(ActionTable::NextFlag));
+        player->position = 39;
         QVERIFY(program.RunAction(ActionTable::PreviousFlag));
         QCOMPARE(player->position, 12.5);
 
@@ -136,6 +163,7 @@ private Q_SLOTS:
         QVERIFY(cues.open(QIODevice::ReadOnly));
         QCOMPARE(cues.readAll(), QByteArray("WEBVTT\n\n"
                                             "00:00:12.500 --> 00:00:17.500\n??\n\n"
+                                            "00:00:40.000 --> 00:00:45.000\n?? name unclear\n\n"
                                             "00:01:15.000 --> 00:01:20.000\n??\n"));
         QVERIFY(!QFileInfo::exists(inbox + "/a.vtt"));
     }

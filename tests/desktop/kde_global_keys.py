@@ -41,7 +41,7 @@ IDS = {'play-pause', 'beginning', 'rewind', 'fast-forward', 'end', 'copy-timesta
        'loop-off', 'next-phrase', 'previous-phrase', 'speech-band', 'noise-reduction',
        'level-voices', 'volume-boost', 'channel-both', 'channel-left', 'channel-right',
        'channel-mono', 'skip-pauses', 'show-list', 'mark-done', 'mark-done-next',
-       'next-dictation', 'flag', 'next-flag', 'previous-flag'}
+       'next-dictation', 'flag', 'next-flag', 'previous-flag', 'flag-note'}
 QT_KEY_F10 = 0x01000039
 EVDEV_F10 = 68
 START_SECONDS = 30

@@ -46,6 +46,9 @@ ROWS = {
         "Flag", "Say |again.", FLAG, [("flag", "")], "Say [?? 00:03:12]again."),
     "timestamp refused": (
         "InsertTimestamp", "Hello |world.", {"timestamp": REFUSED}, [("timestamp", "")], None),
+    "flag with the selection as its note": (
+        "Flag", "Met Mr |Kowal\nsky| today.", FLAG, [("flag", "Kowal sky")],
+        "Met Mr Kowal\nsky[?? 00:03:12] today."),
     "flag refused": ("Flag", "Say |again.", {"flag": REFUSED}, [("flag", "")], None),
     "timestamp without the program": ("InsertTimestamp", "Hello |world.", None, [], None),
     "flag without the program": ("Flag", "Say |again.", None, [], None),

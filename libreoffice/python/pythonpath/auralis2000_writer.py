@@ -9,6 +9,8 @@ import auralis2000_channel as channel
 NO_TEXT_CURSOR = "Place the cursor in the text first."
 NO_SENTENCE = "The cursor is not in a sentence."
 NOT_WRITABLE = "The text cannot be changed here."
+# A note says what is unclear: a line of a cue, not a paragraph.
+MAX_NOTE_CODE_POINTS = 200
 
 # The transport commands and the program's action ids they run.
 TRANSPORT = {
@@ -40,8 +42,8 @@ def _asked(word, argument="", timeout=None):
     return reply.text
 
 
-def _asked_for_line(word):
-    line = _asked(word)
+def _asked_for_line(word, argument=""):
+    line = _asked(word, argument)
     if not line:
         raise TypistMessage(channel.UNREADABLE_ANSWER)
     return line
@@ -81,8 +83,24 @@ def play_from_cursor(controller):
     _asked("play-from", sentence[:channel.MAX_TEXT_CODE_POINTS], channel.FIND_SECONDS)
 
 
+def _selected_note(controller):
+    """The selection's words on one line, as a flag's note; empty when nothing is selected."""
+    try:
+        words = controller.getViewCursor().getString().split()
+    except Exception:
+        raise TypistMessage(NO_TEXT_CURSOR)
+    return " ".join(words)[:MAX_NOTE_CODE_POINTS]
+
+
 def flag(controller):
-    _insert(controller, "[?? %s]" % _asked_for_line("flag"))
+    """A selection (the words typed for what was heard, say) becomes the flag's note and stays;
+    the blank goes after it."""
+    stamp = _asked_for_line("flag", _selected_note(controller))
+    try:
+        controller.getViewCursor().collapseToEnd()
+    except Exception:
+        raise TypistMessage(NOT_WRITABLE)
+    _insert(controller, "[?? %s]" % stamp)
 
 
 def transport(action):
