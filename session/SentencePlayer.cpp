@@ -45,7 +45,7 @@ void SentencePlayer::PlayFrom(const QString& sentence, Done done) {
     const bool whole = duration > 0 && duration <= WholeFileSeconds;
     pending_ = std::move(done);
     aligner_.Find(name, whole ? 0 : std::max(0.0, position - SecondsBefore),
-                  whole ? duration : position + SecondsAfter, sentence);
+                  whole ? duration : position + SecondsAfter, position, sentence);
 }
 
 void SentencePlayer::Answer(const QString& problem) {

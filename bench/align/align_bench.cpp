@@ -1,15 +1,22 @@
 // How well and how fast auralis-align finds sentences: on the clips of pocketsphinx-testdata
 // joined with 1 s pauses (JoinedClips.h), the distance of each found start from where the
-// speech begins, in quiet and with pink noise at 12 dB below the speech; then the time from
-// request to answer for sentences at 5 minutes into a 10-minute dictation (speech by espeak-ng
-// around the clips) with a window of 3 minutes around them, and the tool's peak memory.
+// speech begins, in quiet and with pink noise at 12 dB below the speech; then, in a 10-minute
+// dictation (speech by espeak-ng around the clips at 5 minutes), the time from request to answer
+// through the program's client (AlignProcess, its spare auralis-align loaded beforehand) with the
+// player's window (90 s before the position, 30 s after): each sentence 12 s and 28 s before the
+// position (near), 75 s before it (far), and a sentence never spoken; and the tool's peak memory.
 
+#include "AlignProcess.h"
 #include "AlignProtocol.h"
+#include "FileNames.h"
 #include "JoinedClips.h"
+#include "SearchPlan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,19 +35,15 @@ struct Run {
     long peakKiB = 0;
 };
 
-// The tool on one request, waited for with wait4 so that its own peak memory is known.
+// The tool on one request, from its start (the model loaded first), waited for with wait4 so
+// that its own peak memory is known.
 Run RunTool(const QString& file, double from, double to, const QString& sentence) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0)
         return {};
-    const QByteArray program(ALIGN_PROGRAM);
-    QList<QByteArray> arguments{program, "--", file.toUtf8(), QByteArray::number(from, 'f', 3),
-                                QByteArray::number(to, 'f', 3)};
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    QByteArray program(ALIGN_PROGRAM);
+    char* argv[] = {program.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
@@ -50,13 +53,16 @@ Run RunTool(const QString& file, double from, double to, const QString& sentence
     QElapsedTimer clock;
     clock.start();
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
     Run run;
     if (failed == 0) {
-        const QByteArray text = sentence.toUtf8();
+        const QByteArray text =
+            QByteArray::number(from, 'f', 3) + ' ' + QByteArray::number(to, 'f', 3) + ' ' +
+            QByteArray::number((from + to) / 2, 'f', 3) + '\n' +
+            FileNames::Encode(file).toPercentEncoding() + '\n' + sentence.toUtf8();
         [[maybe_unused]] const ssize_t written =
             write(input[1], text.constData(), size_t(text.size()));
     }
@@ -118,7 +124,8 @@ void AddPinkNoise(std::vector<std::int16_t>& samples, double snrDb) {
             std::int16_t(std::clamp(std::lround(samples[i] + noise[i] * scale), -32768L, 32767L));
 }
 
-// Each clip's sentence looked for in the whole file: the distances from the spoken starts.
+// Each clip's sentence looked for in the whole file, near its middle first: the distances from
+// the spoken starts.
 void Accuracy(const char* title, const QString& file, const JoinedClips::Joined& joined) {
     const double length = double(joined.samples.size()) / JoinedClips::SampleRate;
     double sum = 0;
@@ -164,6 +171,36 @@ std::optional<std::vector<std::int16_t>> Filler(const QString& folder, double se
     return samples;
 }
 
+struct Asked {
+    std::optional<double> start;
+    double seconds = 0;
+};
+
+// One request through the program's client, as SentencePlayer asks it, from Find to the answer;
+// then a pause long enough for the spare that the answer starts to load its model.
+Asked Ask(AlignProcess& finder, const QString& file, double position, const QString& sentence) {
+    Asked asked;
+    QEventLoop loop;
+    const QMetaObject::Connection found =
+        QObject::connect(&finder, &AlignSource::Found, &loop, [&](double start) {
+            asked.start = start;
+            loop.quit();
+        });
+    const QMetaObject::Connection refused =
+        QObject::connect(&finder, &AlignSource::Refused, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    finder.Find(file, std::max(0.0, position - 90), position + 30, position, sentence);
+    loop.exec();
+    asked.seconds = double(clock.nsecsElapsed()) / 1e9;
+    QObject::disconnect(found);
+    QObject::disconnect(refused);
+    QEventLoop pause;
+    QTimer::singleShot(2000, &pause, &QEventLoop::quit);
+    pause.exec();
+    return asked;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -198,29 +235,46 @@ int main(int argc, char* argv[]) {
     lengthy.insert(lengthy.end(), filler->begin() + half, filler->end());
     const QString lengthyFile = folder.filePath(QStringLiteral("lengthy.wav"));
     PcmWave::Write(lengthyFile, JoinedClips::Wave(lengthy));
-    std::printf("%.1f minutes of speech, the clips from %.1f s; window %.1f to %.1f s:\n",
-                double(lengthy.size()) / JoinedClips::SampleRate / minute, offset,
-                offset - 1.5 * minute, offset + 1.5 * minute);
-    std::vector<double> times;
-    long peak = 0;
-    for (const JoinedClips::Spoken& spoken : joined->spoken) {
-        const Run run =
-            RunTool(lengthyFile, offset - 1.5 * minute, offset + 1.5 * minute, spoken.sentence);
-        const std::optional<double> start = FoundStart(run);
-        std::printf("  %-40.40s spoken %7.2f  %-16s %.2f s, %ld KiB\n", qPrintable(spoken.sentence),
-                    offset + spoken.start,
-                    start ? qPrintable(QStringLiteral("found %1").arg(*start, 7, 'f', 2))
-                          : "refused",
-                    run.seconds, run.peakKiB);
-        times.push_back(run.seconds);
-        peak = std::max(peak, run.peakKiB);
+    std::printf("%.1f minutes of speech, the clips from %.1f s\n",
+                double(lengthy.size()) / JoinedClips::SampleRate / minute, offset);
+    AlignProcess finder(QStringLiteral(ALIGN_PROGRAM));
+    const QString first = QString::fromUtf8(JoinedClips::Clips()[1].sentence);
+    std::printf("the first request (no auralis-align loaded yet), near: %.2f s\n",
+                Ask(finder, lengthyFile, offset + joined->spoken[1].start + 12, first).seconds);
+    for (const double behind : {12.0, 28.0, 75.0}) {
+        std::printf("%s: the position %.0f s after the sentence's start\n",
+                    behind > SearchPlan::NearBefore ? "far" : "near", behind);
+        std::vector<double> times;
+        int found = 0;
+        for (const JoinedClips::Spoken& spoken : joined->spoken) {
+            const Asked asked =
+                Ask(finder, lengthyFile, offset + spoken.start + behind, spoken.sentence);
+            const bool close = asked.start && std::abs(*asked.start - offset - spoken.start) <= 0.5;
+            found += close;
+            std::printf("  %-40.40s spoken %7.2f  %-16s %.2f s\n", qPrintable(spoken.sentence),
+                        offset + spoken.start,
+                        asked.start
+                            ? qPrintable(QStringLiteral("found %1").arg(*asked.start, 7, 'f', 2))
+                            : "refused",
+                        asked.seconds);
+            times.push_back(asked.seconds);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %d of %lld within 0.5 s; request to answer: median %.2f s, worst %.2f s\n",
+                    found, static_cast<long long>(times.size()), times[times.size() / 2],
+                    times.back());
     }
-    const Run absent = RunTool(lengthyFile, offset - 1.5 * minute, offset + 1.5 * minute,
-                               QStringLiteral("The quick brown fox jumps over the lazy dog."));
-    std::printf("  a sentence not spoken: %s, %.2f s\n",
-                FoundStart(absent) ? "FOUND (wrong)" : "refused", absent.seconds);
-    std::sort(times.begin(), times.end());
-    std::printf("request to answer: median %.2f s, worst %.2f s; peak memory of the tool %ld KiB\n",
-                times[times.size() / 2], times.back(), peak);
+    const Asked absent = Ask(finder, lengthyFile, offset + 20,
+                             QStringLiteral("The quick brown fox jumps over the lazy dog."));
+    std::printf("a sentence not spoken: %s, %.2f s\n", absent.start ? "FOUND (wrong)" : "refused",
+                absent.seconds);
+    const Run cold = RunTool(lengthyFile, offset - 1.5 * minute, offset + 1.5 * minute,
+                             QStringLiteral("The quick brown fox jumps over the lazy dog."));
+    std::printf("the tool alone on a 3-minute window, model loading included, the sentence not "
+                "spoken: %.2f s, peak memory %ld KiB\n",
+                cold.seconds, cold.peakKiB);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("peak memory of any child: %ld KiB\n", children.ru_maxrss);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "AlignProcess.h"
 
 #include "AlignProtocol.h"
+#include "FileNames.h"
 #include "ToolCommandLine.h"
 
 #include <QCoreApplication>
@@ -58,34 +59,35 @@ AlignProcess::AlignProcess(QString program, int timeoutMs, QObject* parent)
     connect(&deadline_, &QTimer::timeout, this, &AlignProcess::TimeOut);
 }
 
-// Killed and waited for (it ends at once), so that no recogniser outlives the program.
+// Killed and waited for (they end at once), so that no recogniser outlives the program.
 AlignProcess::~AlignProcess() {
-    if (!process_)
-        return;
-    process_->disconnect(this);
-    KillGroup(process_);
-    process_->waitForFinished();
+    for (QProcess* process : {process_.data(), spare_.data()}) {
+        if (!process)
+            continue;
+        process->disconnect();
+        KillGroup(process);
+        process->waitForFinished();
+    }
 }
 
 QString AlignProcess::DefaultProgram() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/auralis-align");
 }
 
-void AlignProcess::Find(const QString& fileName, double windowStart, double windowEnd,
+void AlignProcess::Find(const QString& fileName, double windowStart, double windowEnd, double near,
                         const QString& sentence) {
     Stop();
     const QByteArray text = sentence.toUtf8();
     if (text.size() > AlignProtocol::MaxSentenceBytes)
         return RefuseLater(tr("The sentence is too long to look for."));
-    process_ = new QProcess(this);
-    process_->setProgram(program_);
-    process_->setArguments({QStringLiteral("--"), fileName, QString::number(windowStart, 'f', 3),
-                            QString::number(windowEnd, 'f', 3)});
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
-    connect(process_, &QProcess::started, process_, [process = process_.data(), text] {
-        process->write(text);
-        process->closeWriteChannel();
-    });
+    // A spare that has ended (it could not load its model) fails this request the same way when
+    // started again, and then says why.
+    if (spare_ && spare_->state() == QProcess::Running) {
+        process_ = std::exchange(spare_, nullptr);
+        process_->disconnect(process_);
+    } else {
+        process_ = Start();
+    }
     connect(process_, &QProcess::finished, this, &AlignProcess::Finish);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
@@ -94,8 +96,37 @@ void AlignProcess::Find(const QString& fileName, double windowStart, double wind
         process_->deleteLater();
         RefuseLater(tr("The sentence finder %1 cannot be started.").arg(program_));
     });
+    const QByteArray request = QByteArray::number(windowStart, 'f', 3) + ' ' +
+                               QByteArray::number(windowEnd, 'f', 3) + ' ' +
+                               QByteArray::number(near, 'f', 3) + '\n' +
+                               FileNames::Encode(fileName).toPercentEncoding() + '\n' + text;
+    const auto send = [process = process_.data(), request] {
+        process->write(request);
+        process->closeWriteChannel();
+    };
+    if (process_->state() == QProcess::Running)
+        send();
+    else
+        connect(process_, &QProcess::started, process_, send);
     deadline_.start();
-    process_->start();
+}
+
+QProcess* AlignProcess::Start() {
+    auto* process = new QProcess(this);
+    process->setProgram(program_);
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    process->start();
+    return process;
+}
+
+void AlignProcess::StartSpare() {
+    spare_ = Start();
+    // Gone, with nothing to report, when it ends before a request comes for it.
+    connect(spare_, &QProcess::finished, spare_, &QObject::deleteLater);
+    connect(spare_, &QProcess::errorOccurred, spare_, [spare = spare_.data()] {
+        if (spare->state() == QProcess::NotRunning)
+            spare->deleteLater();
+    });
 }
 
 void AlignProcess::Stop() {
@@ -121,6 +152,8 @@ void AlignProcess::Finish(int exitCode, QProcess::ExitStatus status) {
     const QByteArray output = process_->readAllStandardOutput();
     const QString message = QString::fromLocal8Bit(process_->readAllStandardError()).trimmed();
     process_->deleteLater();
+    if (!spare_)
+        StartSpare();
     if (status != QProcess::NormalExit)
         return Q_EMIT Refused(tr("The sentence finder stopped unexpectedly."));
     if (exitCode == ToolCommandLine::ExitFailed || exitCode == ToolCommandLine::ExitUsage) {

@@ -1,12 +1,20 @@
 #pragma once
 
-// How auralis-align answers, for the tool and the program that runs it.
+// How auralis-align is asked and how it answers, for the tool and the program that runs it.
 //
-//   auralis-align [--model FOLDER] -- FILE START END
+//   auralis-align [--model FOLDER]
 //
-// reads the sentence from standard input (UTF-8, any characters, at most MaxSentenceBytes) and
-// looks for where it is spoken in FILE between START and END seconds (END past the file's end
-// means up to the end; at most MaxWindowSeconds). Standard output has, in this order:
+// loads the recogniser's model first and only then reads one request from standard input, so
+// that the program can start it ahead of time and have the model ready when the typist asks:
+//
+//   START END NEAR        one line: look for the sentence in FILE between START and END seconds
+//                         (END past the file's end means up to the end; at most
+//                         MaxWindowSeconds), near NEAR (the player's position) first
+//   FILE                  one line: the file's name, its bytes percent-encoded (RFC 3986)
+//   SENTENCE              the rest, up to the end of the input: UTF-8, any characters, at most
+//                         MaxSentenceBytes
+//
+// Standard output has, in this order:
 //
 //   skipped WORD          one line for each word of the sentence that the recogniser's
 //                         dictionary lacks: left out of the match (WORD as normalised, UTF-8)
@@ -17,8 +25,8 @@
 //                         weaker than MinScore)
 //
 // Exit status 1 (ToolCommandLine::ExitFailed): the file or the recogniser's model cannot be read;
-// 2: a usage error. Either way the reason is the last line on standard error, after
-// "auralis-align: ".
+// 2: a usage error (a request that does not read as above). Either way the reason is the last
+// line on standard error, after "auralis-align: ".
 namespace AlignProtocol {
 
 inline constexpr int ExitRefused = 3;
@@ -30,6 +38,8 @@ inline constexpr char RefusedNoWords[] = "no-words";
 inline constexpr char RefusedNotFound[] = "not-found";
 
 inline constexpr int MaxSentenceBytes = 64 * 1024;
+// The first two lines of a request, each at most this long.
+inline constexpr int MaxLineBytes = 16 * 1024;
 inline constexpr double MaxWindowSeconds = 20 * 60;
 // A single word is found in too many places to tell where a sentence starts.
 inline constexpr int MinWords = 2;

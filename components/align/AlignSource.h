@@ -15,9 +15,10 @@ public:
     using QObject::QObject;
 
     // Starts looking for sentence (as typed: any characters) in the local file fileName between
-    // windowStart and windowEnd seconds (an end past the file's end: up to its end), dropping
-    // any earlier request: it sends nothing more. Returns at once.
-    virtual void Find(const QString& fileName, double windowStart, double windowEnd,
+    // windowStart and windowEnd seconds (an end past the file's end: up to its end), near the
+    // position near first (the answer comes sooner when it is spoken there), dropping any earlier
+    // request: it sends nothing more. Returns at once.
+    virtual void Find(const QString& fileName, double windowStart, double windowEnd, double near,
                       const QString& sentence) = 0;
     // Drops the request under way, if any: it sends nothing more.
     virtual void Stop() = 0;

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
+#include <type_traits>
+
+// Features keeps the front end's values as they are.
+static_assert(std::is_same_v<mfcc_t, float>);
 
 namespace {
 
@@ -20,7 +26,7 @@ constexpr char PhonePrefix = '+';
 // the same places (measured), so the loop's cost is not critical.
 constexpr double PhoneProbability = 0.1;
 constexpr char SearchName[] = "sentence";
-constexpr int FramesPerSecond = 100;
+constexpr int FrameStep = 2;
 // A mean acoustic score per frame of 0 scores 1; one of -ScoreSpan or worse scores 0. Spoken
 // sentences of the test recordings measure -12 to -26, sentences not spoken there -40 and worse.
 constexpr double ScoreSpan = 50;
@@ -40,7 +46,7 @@ cmd_ln_t* Configuration(const QByteArray& model, const QByteArray& dictionary) {
                        "-beam", "1e-60", "-pbeam", "1e-60", "-wbeam", "1e-40",
                        // Every second frame scored: about a third faster, the test recordings'
                        // starts still within 0.5 s.
-                       "-ds", "2", nullptr);
+                       "-ds", QByteArray::number(FrameStep).constData(), nullptr);
 }
 
 } // namespace
@@ -66,6 +72,9 @@ SentenceAligner::SentenceAligner(const QString& modelFolder) {
         return;
     for (const char* phone : Phones)
         ps_add_word(decoder_.get(), PhoneWord(phone).constData(), phone, FALSE);
+    // The model asks for the mean taken out over each utterance; Hear takes it out over the
+    // whole stretch instead, before the parts are searched.
+    ps_get_feat(decoder_.get())->cmn = CMN_NONE;
 }
 
 SentenceAligner::~SentenceAligner() = default;
@@ -76,11 +85,63 @@ bool SentenceAligner::Knows(const QString& word) const {
     return pronunciation != nullptr;
 }
 
+SentenceAligner::Features SentenceAligner::Hear(const std::vector<std::int16_t>& samples) {
+    fe_t* frontEnd = ps_get_fe(decoder_.get());
+    Features features;
+    features.coefficients = fe_get_output_size(frontEnd);
+    const int16* input = samples.data();
+    std::size_t remaining = samples.size();
+    int32 frames = 0;
+    if (fe_start_utt(frontEnd) != 0 ||
+        fe_process_frames(frontEnd, nullptr, &remaining, nullptr, &frames, nullptr) < 0)
+        return {};
+    // One frame more for what the end of the utterance flushes.
+    features.values.resize(std::size_t(frames + 1) * std::size_t(features.coefficients));
+    std::vector<mfcc_t*> rows(std::size_t(frames + 1));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = features.values.data() + i * std::size_t(features.coefficients);
+    int32 made = frames;
+    int32 flushed = 0;
+    if (fe_process_frames(frontEnd, &input, &remaining, rows.data(), &made, nullptr) < 0 ||
+        fe_end_utt(frontEnd, rows[std::size_t(made)], &flushed) < 0)
+        return {};
+    features.values.resize(std::size_t(made + flushed) * std::size_t(features.coefficients));
+    // As the recogniser's own batch normalisation does: the mean of the frames with energy (the
+    // first coefficient not below 0), taken out of every frame.
+    const int count = features.frames();
+    const auto value = [&features](int frame, int c) -> float& {
+        return features.values[std::size_t(frame * features.coefficients + c)];
+    };
+    std::vector<double> sums(std::size_t(features.coefficients));
+    int voiced = 0;
+    for (int f = 0; f < count; ++f) {
+        if (value(f, 0) < 0)
+            continue;
+        ++voiced;
+        for (int c = 0; c < features.coefficients; ++c)
+            sums[std::size_t(c)] += double(value(f, c));
+    }
+    for (int c = 0; c < features.coefficients && voiced > 0; ++c) {
+        const auto mean = float(sums[std::size_t(c)] / voiced);
+        for (int f = 0; f < count; ++f)
+            value(f, c) -= mean;
+    }
+    return features;
+}
+
 std::optional<SentenceAligner::Placement>
-SentenceAligner::Place(const std::vector<std::int16_t>& samples, const QStringList& words) {
+SentenceAligner::Place(const Features& features, int first, int last, const QStringList& words) {
     const int count = int(words.size());
-    if (count == 0 || samples.empty())
+    first = std::clamp(first - first % FrameStep, 0, features.frames());
+    last = std::clamp(last, first, features.frames());
+    if (count == 0 || first == last)
         return std::nullopt;
+    std::vector<mfcc_t> values(
+        features.values.begin() + std::ptrdiff_t(first) * features.coefficients,
+        features.values.begin() + std::ptrdiff_t(last) * features.coefficients);
+    std::vector<mfcc_t*> rows(std::size_t(last - first));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = values.data() + i * std::size_t(features.coefficients);
     // States: 0 before the sentence, i after its i-th word; the loop at 0 and at count.
     fsg_model_t* grammar =
         fsg_model_init(SearchName, ps_get_logmath(decoder_.get()), 1.0, count + 1);
@@ -101,11 +162,11 @@ SentenceAligner::Place(const std::vector<std::int16_t>& samples, const QStringLi
     fsg_model_free(grammar);
     if (!set || ps_start_utt(decoder_.get()) != 0)
         return std::nullopt;
-    ps_process_raw(decoder_.get(), samples.data(), samples.size(), FALSE, TRUE);
+    ps_process_cep(decoder_.get(), rows.data(), int(rows.size()), FALSE, TRUE);
     ps_end_utt(decoder_.get());
 
     int matched = 0;
-    int first = -1;
+    int start = -1;
     long frames = 0;
     double acoustic = 0;
     for (ps_seg_t* segment = ps_seg_iter(decoder_.get()); segment != nullptr;
@@ -121,8 +182,8 @@ SentenceAligner::Place(const std::vector<std::int16_t>& samples, const QStringLi
         int32 language = 0;
         int32 backoff = 0;
         ps_seg_prob(segment, &score, &language, &backoff);
-        if (first < 0)
-            first = startFrame;
+        if (start < 0)
+            start = startFrame;
         frames += endFrame - startFrame + 1;
         acoustic += score;
         ++matched;
@@ -131,6 +192,6 @@ SentenceAligner::Place(const std::vector<std::int16_t>& samples, const QStringLi
     if (matched != count || frames <= 0)
         return std::nullopt;
     const double perFrame = acoustic / double(frames);
-    return Placement{double(first) / FramesPerSecond,
+    return Placement{double(first + start) / FramesPerSecond,
                      std::clamp(1 + perFrame / ScoreSpan, 0.0, 1.0)};
 }

@@ -3,21 +3,28 @@
 // and never the player.
 
 #include "AlignProtocol.h"
+#include "FileNames.h"
 #include "SentenceAligner.h"
+#include "SentenceSearch.h"
 #include "SentenceWords.h"
 #include "ToolCommandLine.h"
-#include "WindowAudio.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const char* const DefaultModel = "/usr/share/pocketsphinx/model/en-us";
+// One aligner a core; each holds a decoder of its own (about 35 MB).
+constexpr int MaxThreads = 2;
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("align", text);
@@ -38,21 +45,70 @@ int Fail(const QString& message, int status = ToolCommandLine::ExitFailed) {
     return status;
 }
 
-// The sentence on standard input, or nothing when it is longer than the protocol allows.
-std::optional<QString> ReadSentence() {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = input.read(AlignProtocol::MaxSentenceBytes + 1);
-    if (bytes.size() > AlignProtocol::MaxSentenceBytes)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
-}
+struct Request {
+    double start = 0;
+    double end = 0;
+    double near = 0;
+    QString fileName;
+    QString sentence;
+};
 
-std::optional<double> Seconds(const QString& text) {
+std::optional<double> Seconds(const QByteArray& text) {
     bool number = false;
     const double seconds = text.toDouble(&number);
     return number && std::isfinite(seconds) ? std::optional(seconds) : std::nullopt;
+}
+
+// The request on standard input (AlignProtocol.h), or why it cannot be read.
+std::optional<Request> ReadRequest(QString& problem) {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        problem = Tr("standard input cannot be read");
+        return std::nullopt;
+    }
+    const QList<QByteArray> window =
+        input.readLine(AlignProtocol::MaxLineBytes).trimmed().split(' ');
+    const QByteArray name = input.readLine(AlignProtocol::MaxLineBytes);
+    const std::optional<double> start = Seconds(window.value(0));
+    const std::optional<double> end = Seconds(window.value(1));
+    const std::optional<double> near = Seconds(window.value(2));
+    if (window.size() != 3 || !start || !end || !near || !name.endsWith('\n') ||
+        name.trimmed().isEmpty()) {
+        problem = Tr("expected a request of a window, a file and a sentence (see --help)");
+        return std::nullopt;
+    }
+    if (*start < 0 || *end <= *start || *end - *start > AlignProtocol::MaxWindowSeconds) {
+        problem = Tr("the stretch to look in must run forward from 0 seconds on, over at most "
+                     "%1 minutes")
+                      .arg(AlignProtocol::MaxWindowSeconds / 60);
+        return std::nullopt;
+    }
+    const QByteArray sentence = input.read(AlignProtocol::MaxSentenceBytes + 1);
+    if (sentence.size() > AlignProtocol::MaxSentenceBytes) {
+        problem = Tr("the sentence is longer than %1 bytes").arg(AlignProtocol::MaxSentenceBytes);
+        return std::nullopt;
+    }
+    return Request{*start, *end, *near,
+                   FileNames::Decode(QByteArray::fromPercentEncoding(name.trimmed())),
+                   QString::fromUtf8(sentence)};
+}
+
+// One aligner for each core the search can use, loaded at once; nothing when the model cannot be
+// loaded.
+std::vector<std::unique_ptr<SentenceAligner>> LoadAligners(const QString& model) {
+    std::vector<std::unique_ptr<SentenceAligner>> aligners(
+        std::size_t(std::clamp(int(std::thread::hardware_concurrency()), 1, MaxThreads)));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < aligners.size(); ++i)
+        threads.emplace_back(
+            [&aligners, &model, i] { aligners[i] = std::make_unique<SentenceAligner>(model); });
+    aligners[0] = std::make_unique<SentenceAligner>(model);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::unique_ptr<SentenceAligner>& aligner : aligners)
+        if (!aligner->Loaded())
+            return {};
+    return aligners;
 }
 
 } // namespace
@@ -64,11 +120,13 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Tr("Finds where the sentence on standard input is spoken in FILE between START and END "
-           "seconds, and prints its start: \"found START SCORE\". Words the recogniser does not "
-           "know are left out (\"skipped WORD\"); a sentence not found there is refused "
-           "(\"refused REASON\", exit status 3). The exit status is 1 when FILE or the model "
-           "cannot be read, 2 for a usage error."));
+        Tr("Loads the speech recogniser, then reads a request on standard input: a line "
+           "\"START END NEAR\" (seconds), a line with the audio file's name (percent-encoded) "
+           "and the sentence. Finds where the sentence is spoken in the file between START and "
+           "END, near NEAR first, and prints its start: \"found START SCORE\". Words the "
+           "recogniser does not know are left out (\"skipped WORD\"); a sentence not found "
+           "there is refused (\"refused REASON\", exit status 3). The exit status is 1 when "
+           "the file or the model cannot be read, 2 for a usage error."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption modelOption(
@@ -77,53 +135,43 @@ int main(int argc, char* argv[]) {
             .arg(QLatin1String(DefaultModel)),
         Tr("FOLDER"), QLatin1String(DefaultModel));
     parser.addOption(modelOption);
-    parser.addPositionalArgument(Tr("FILE"), Tr("The audio file."));
-    parser.addPositionalArgument(Tr("START"), Tr("Where to look from, in seconds."));
-    parser.addPositionalArgument(Tr("END"), Tr("Where to look up to, in seconds."));
     if (!ToolCommandLine::Parse(parser, argc, argv))
         return ToolCommandLine::ExitUsage;
-    const QStringList arguments = parser.positionalArguments();
-    if (arguments.size() != 3)
-        return Fail(Tr("expected a file, a start and an end (see --help)"),
-                    ToolCommandLine::ExitUsage);
-    const std::optional<double> start = Seconds(arguments[1]);
-    const std::optional<double> end = Seconds(arguments[2]);
-    if (!start || !end || *start < 0 || *end <= *start ||
-        *end - *start > AlignProtocol::MaxWindowSeconds)
-        return Fail(Tr("the stretch to look in must run forward from 0 seconds on, over at most "
-                       "%1 minutes")
-                        .arg(AlignProtocol::MaxWindowSeconds / 60),
-                    ToolCommandLine::ExitUsage);
-    const std::optional<QString> sentence = ReadSentence();
-    if (!sentence)
-        return Fail(Tr("the sentence is longer than %1 bytes").arg(AlignProtocol::MaxSentenceBytes),
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(Tr("the request is read from standard input (see --help)"),
                     ToolCommandLine::ExitUsage);
 
-    SentenceAligner aligner(parser.value(modelOption));
-    if (!aligner.Loaded())
+    const std::vector<std::unique_ptr<SentenceAligner>> aligners =
+        LoadAligners(parser.value(modelOption));
+    if (aligners.empty())
         return Fail(Tr("The speech recogniser's model in %1 cannot be loaded.")
                         .arg(parser.value(modelOption)));
+    QString problem;
+    const std::optional<Request> request = ReadRequest(problem);
+    if (!request)
+        return Fail(problem, ToolCommandLine::ExitUsage);
     QStringList known;
-    for (const QString& word : SentenceWords::Split(*sentence)) {
-        if (aligner.Knows(word))
+    for (const QString& word : SentenceWords::Split(request->sentence)) {
+        if (aligners.front()->Knows(word))
             known.append(word);
         else
             PrintLine(QByteArray(AlignProtocol::SkippedLine) + ' ' + word.toUtf8());
     }
     if (known.size() < AlignProtocol::MinWords)
         return Refuse(AlignProtocol::RefusedNoWords);
-    known = known.mid(0, AlignProtocol::MaxWords);
 
     QString error;
-    const WindowAudio::Window window = WindowAudio::Read(arguments[0], *start, *end, error);
+    const std::optional<SentenceAligner::Placement> placement =
+        SentenceSearch::Find(aligners,
+                             {request->fileName, request->start, request->end, request->near,
+                              known.mid(0, AlignProtocol::MaxWords), AlignProtocol::MinScore},
+                             error);
     if (!error.isEmpty())
         return Fail(error);
-    const std::optional<SentenceAligner::Placement> placement =
-        aligner.Place(window.samples, known);
-    if (!placement || placement->score < AlignProtocol::MinScore)
+    if (!placement)
         return Refuse(AlignProtocol::RefusedNotFound);
     PrintLine(QByteArray(AlignProtocol::FoundLine) + ' ' +
-              QByteArray::number(window.start + placement->start, 'f', 3) + ' ' +
+              QByteArray::number(placement->start, 'f', 3) + ' ' +
               QByteArray::number(placement->score, 'f', 3));
     return 0;
 }

@@ -13,14 +13,15 @@ public:
         QString fileName;
         double start = 0;
         double end = 0;
+        double near = 0;
         QString sentence;
     };
     QList<Request> requests;
     int stops = 0;
 
-    void Find(const QString& fileName, double windowStart, double windowEnd,
+    void Find(const QString& fileName, double windowStart, double windowEnd, double near,
               const QString& sentence) override {
-        requests.append({fileName, windowStart, windowEnd, sentence});
+        requests.append({fileName, windowStart, windowEnd, near, sentence});
     }
     void Stop() override { ++stops; }
 };
@@ -32,7 +33,7 @@ class TestSentencePlayer : public QObject {
 
 private Q_SLOTS:
     // The window searched: before and after the position in a long file, the whole of a short
-    // one, not before the start.
+    // one, not before the start; near the position first.
     void windowAroundThePosition_data() {
         QTest::addColumn<double>("position");
         QTest::addColumn<double>("duration");
@@ -59,6 +60,7 @@ private Q_SLOTS:
         QCOMPARE(aligner.requests[0].fileName, QStringLiteral("/d/memo.wav"));
         QCOMPARE(aligner.requests[0].start, start);
         QCOMPARE(aligner.requests[0].end, end);
+        QCOMPARE(aligner.requests[0].near, position);
         QCOMPARE(aligner.requests[0].sentence, QStringLiteral("The patient is well."));
     }
 
@@ -99,9 +101,12 @@ private Q_SLOTS:
     void refusedAtOnce_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("nothing loaded") << "" << "A sentence.";
-        QTest::newRow("web address") << "https://example.org/memo.mp3" << "A sentence.";
-        QTest::newRow("no sentence") << "/d/memo.wav" << "  ";
+        QTest::newRow("nothing loaded") << ""
+                                        << "A sentence.";
+        QTest::newRow("web address") << "https://example.org/memo.mp3"
+                                     << "A sentence.";
+        QTest::newRow("no sentence") << "/d/memo.wav"
+                                     << "  ";
     }
     void refusedAtOnce() {
         QFETCH(QString, fileName);

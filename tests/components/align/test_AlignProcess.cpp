@@ -54,22 +54,46 @@ class TestAlignProcess : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(folder_.isValid()); }
 
+    // The request as the tool reads it (appended to, as the spare started after the answer runs
+    // the same stand-in).
     void PassesTheRequestOn() {
         const QString program =
-            Script(QStringLiteral("echo"), "printf '%s|' \"$@\" > \"$0.arguments\"; "
-                                           "cat > \"$0.sentence\"; echo 'found 1 1'");
+            Script(QStringLiteral("echo"), "cat >> \"$0.request\"; echo 'found 1 1'");
         AlignProcess finder(program);
         QSignalSpy found(&finder, &AlignSource::Found);
         const QString sentence =
             QStringLiteral("--help \u201cCaf\u00e9\u201d;\n$(rm -rf x) `y` 'z' \\ \u00a0end");
-        finder.Find(QStringLiteral("-name with spaces.wav"), 1.5, 181.25, sentence);
+        finder.Find(QStringLiteral("-name with\nspaces %41\u00e9.wav"), 1.5, 181.25, 90, sentence);
         QVERIFY(found.wait());
-        QFile arguments(program + QStringLiteral(".arguments"));
-        QVERIFY(arguments.open(QIODevice::ReadOnly));
-        QCOMPARE(arguments.readAll(), QByteArray("--|-name with spaces.wav|1.500|181.250|"));
-        QFile text(program + QStringLiteral(".sentence"));
-        QVERIFY(text.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(text.readAll()), sentence);
+        QFile request(program + QStringLiteral(".request"));
+        QVERIFY(request.open(QIODevice::ReadOnly));
+        QCOMPARE(request.readAll(),
+                 "1.500 181.250 90.000\n-name%20with%0Aspaces%20%2541%C3%A9.wav\n" +
+                     sentence.toUtf8());
+    }
+
+    // Once a request is answered, the next one's auralis-align is started and waits for it (its
+    // model loaded); the next request goes to it, and the finder going ends it.
+    void SpareWaitsForTheNextRequest() {
+        const QString program =
+            Script(QStringLiteral("spare"),
+                   "echo $$ >> \"$0.started\"; cat > /dev/null; echo 'found 1 1'");
+        const auto started = [&program] {
+            QFile file(program + QStringLiteral(".started"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().split('\n')
+                                                  : QList<QByteArray>();
+        };
+        auto finder = std::make_unique<AlignProcess>(program);
+        QSignalSpy found(finder.get(), &AlignSource::Found);
+        finder->Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
+        QVERIFY(found.wait());
+        QTRY_COMPARE(started().size(), 2);
+        finder->Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
+        QCOMPARE(started().size(), 2);
+        QVERIFY(found.wait());
+        QTRY_COMPARE(started().size(), 3);
+        finder.reset();
+        QVERIFY(Ended(started().back().toLongLong()));
     }
 
     void Answers_data() {
@@ -122,7 +146,7 @@ private Q_SLOTS:
         AlignProcess finder(Script(QStringLiteral("answer"), body));
         QSignalSpy founds(&finder, &AlignSource::Found);
         QSignalSpy refusals(&finder, &AlignSource::Refused);
-        finder.Find(QStringLiteral("a.wav"), 0, 60, QStringLiteral("he was not"));
+        finder.Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
         QTRY_COMPARE(founds.count() + refusals.count(), 1);
         if (found) {
             QCOMPARE(founds.count(), 1);
@@ -138,7 +162,7 @@ private Q_SLOTS:
         const QString program = Sleeper(QStringLiteral("slow"));
         AlignProcess finder(program, 300);
         QSignalSpy refusals(&finder, &AlignSource::Refused);
-        finder.Find(QStringLiteral("a.wav"), 0, 60, QStringLiteral("he was not"));
+        finder.Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
         QVERIFY(refusals.wait());
         QVERIFY2(refusals.front().at(0).toString().contains(QStringLiteral("took longer")),
                  qPrintable(refusals.front().at(0).toString()));
@@ -161,7 +185,7 @@ private Q_SLOTS:
         auto finder = std::make_unique<AlignProcess>(program);
         QSignalSpy founds(finder.get(), &AlignSource::Found);
         QSignalSpy refusals(finder.get(), &AlignSource::Refused);
-        finder->Find(QStringLiteral("a.wav"), 0, 60, QStringLiteral("he was not"));
+        finder->Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
         QTRY_VERIFY(SleeperChild(program) > 0);
         const qint64 child = SleeperChild(program);
         const QPointer<QProcess> dropped = finder->findChild<QProcess*>();
@@ -169,7 +193,7 @@ private Q_SLOTS:
         if (how == QLatin1String("stop"))
             finder->Stop();
         else if (how == QLatin1String("newer"))
-            finder->Find(QStringLiteral("b.wav"), 0, 60, QStringLiteral("he was not"));
+            finder->Find(QStringLiteral("b.wav"), 0, 60, 30, QStringLiteral("he was not"));
         else
             finder.reset();
         QTRY_VERIFY(Ended(child));
@@ -185,7 +209,7 @@ private Q_SLOTS:
     void MissingProgramRefusesLater() {
         AlignProcess finder(folder_.filePath(QStringLiteral("no-such-program")));
         QSignalSpy refusals(&finder, &AlignSource::Refused);
-        finder.Find(QStringLiteral("a.wav"), 0, 60, QStringLiteral("he was not"));
+        finder.Find(QStringLiteral("a.wav"), 0, 60, 30, QStringLiteral("he was not"));
         QCOMPARE(refusals.count(), 0);
         QVERIFY(refusals.wait());
         QVERIFY(refusals.front().at(0).toString().contains(QStringLiteral("cannot be started")));
@@ -195,7 +219,7 @@ private Q_SLOTS:
         AlignProcess finder(Script(QStringLiteral("never"), "echo 'found 1 1'"));
         QSignalSpy founds(&finder, &AlignSource::Found);
         QSignalSpy refusals(&finder, &AlignSource::Refused);
-        finder.Find(QStringLiteral("a.wav"), 0, 60, QString(70000, QLatin1Char('a')));
+        finder.Find(QStringLiteral("a.wav"), 0, 60, 30, QString(70000, QLatin1Char('a')));
         QCOMPARE(refusals.count(), 0);
         QVERIFY(refusals.wait());
         QCOMPARE(refusals.front().at(0).toString(),

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <optional>
 
 // auralis-align through its client, with the real recogniser and its Debian model, on a
 // dictation joined from recordings with known transcripts (JoinedClips.h), as a 16 kHz mono
@@ -26,12 +27,14 @@ class TestAlign : public QObject {
         QString reason;
     };
 
-    // Runs one request to its answer (each takes a few seconds).
-    static Answer Ask(const QString& file, double from, double to, const QString& sentence) {
+    // Runs one request to its answer (each takes a few seconds); near: the middle of the window
+    // unless given.
+    static Answer Ask(const QString& file, double from, double to, const QString& sentence,
+                      std::optional<double> near = std::nullopt) {
         AlignProcess finder(QStringLiteral(ALIGN_PROGRAM));
         QSignalSpy founds(&finder, &AlignSource::Found);
         QSignalSpy refusals(&finder, &AlignSource::Refused);
-        finder.Find(file, from, to, sentence);
+        finder.Find(file, from, to, near.value_or((from + to) / 2), sentence);
         if (!QTest::qWaitFor([&] { return founds.count() + refusals.count() > 0; }, 100000))
             return {false, 0, {}, QStringLiteral("no answer")};
         if (!founds.isEmpty())
@@ -48,6 +51,9 @@ private Q_SLOTS:
         length_ = double(joined_.samples.size()) / JoinedClips::SampleRate;
         QVERIFY(
             PcmWave::Write(Path(QStringLiteral("joined.wav")), JoinedClips::Wave(joined_.samples)));
+        std::vector<std::int16_t> twice = joined_.samples;
+        twice.insert(twice.end(), joined_.samples.begin(), joined_.samples.end());
+        QVERIFY(PcmWave::Write(Path(QStringLiteral("twice.wav")), JoinedClips::Wave(twice)));
         QCOMPARE(
             QProcess::execute(QStringLiteral("sox"),
                               {QStringLiteral("-G"), Path(QStringLiteral("joined.wav")),
@@ -116,6 +122,24 @@ private Q_SLOTS:
                  qPrintable(
                      QStringLiteral("found at %1, spoken at %2").arg(answer.start).arg(expected)));
         QCOMPARE(answer.skipped, skipped);
+    }
+
+    // A sentence spoken twice in the window is found where it is spoken nearest before the
+    // position, whichever of the two fits better.
+    void NearestOfTwo_data() {
+        QTest::addColumn<int>("copy");
+        QTest::newRow("the first") << 0;
+        QTest::newRow("the second") << 1;
+    }
+    void NearestOfTwo() {
+        QFETCH(int, copy);
+        const double spoken = joined_.spoken[1].start + copy * length_;
+        const Answer answer = Ask(Path(QStringLiteral("twice.wav")), 0, 2 * length_ + 1,
+                                  QString::fromUtf8(JoinedClips::Clips()[1].sentence), spoken + 8);
+        QVERIFY2(answer.found, qPrintable(answer.reason));
+        QVERIFY2(
+            std::abs(answer.start - spoken) <= 0.5,
+            qPrintable(QStringLiteral("found at %1, spoken at %2").arg(answer.start).arg(spoken)));
     }
 
     void RefusesFilesItCannotRead_data() {
