@@ -103,6 +103,8 @@ void AuralisProgram::ConnectCapabilities() {
     connect(&dictation_, &DictationSupport::OpenRequested, this, &AuralisProgram::OpenChosenName);
     connect(&dictation_, &DictationSupport::Hint, &window_, &frmMain::ShowHint);
     connect(&dictation_, &DictationSupport::Notice, &window_, &frmMain::ShowNotice);
+    connect(&dictation_, &DictationSupport::StaleClaim, &window_, &frmMain::AskTakeOver);
+    connect(&window_, &frmMain::TakeOverWanted, &dictation_, &DictationSupport::TakeOver);
     connect(&dictation_, &DictationSupport::Moved, this, &AuralisProgram::DictationMoved);
     connect(&dictation_, &DictationSupport::FlagsChanged, &window_, &frmMain::ShowFlags);
 }

@@ -22,10 +22,12 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -392,6 +394,25 @@ void frmMain::ShowNotice(const QString& text) {
                                       TitleProgress::DesignCaption, text, Qt::NonModal);
         },
         Qt::QueuedConnection);
+}
+
+void frmMain::AskTakeOver(const QString& path, const QString& typist) {
+    auto* box = new QMessageBox(
+        QMessageBox::Question, TitleProgress::DesignCaption,
+        tr("%1 is claimed by %2, but their program has not renewed the claim for several "
+           "minutes: it may have stopped. Take the dictation over? If %2 is still typing it, it "
+           "will be typed twice.")
+            .arg(QFileInfo(path).fileName(), typist),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("msgTakeOver"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this, box, path](int) {
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            Q_EMIT TakeOverWanted(path);
+    });
+    box->show();
 }
 
 void frmMain::ShowLoopSpan(std::optional<std::pair<double, double>> span) {

@@ -59,6 +59,9 @@ public:
     // Something the typist should see in passing (an action that did nothing, and why): a tip
     // below the file box that goes by itself; the caption is left alone.
     void ShowHint(const QString& text);
+    // Asks, in a box that does not hold up the work, whether to take over a dictation another
+    // typist claimed and has not renewed the claim of for a while; TakeOverWanted on Yes.
+    void AskTakeOver(const QString& path, const QString& typist);
     // Brings the window to the front, restored when it was minimised.
     void ComeForward();
     // The recent names between the File menu's first line and Exit, with a line of their own.
@@ -86,6 +89,7 @@ Q_SIGNALS:
     void RecentChosen(const QString& name);
     // The File menu opens; the recent names are wanted now (SetRecentNames).
     void RecentNamesWanted();
+    void TakeOverWanted(const QString& path);
     void FootPedalChosen();
     void TranscriptionSettingsChosen();
     void DesktopKeysChosen();

@@ -1,6 +1,7 @@
 #include "DictationList.h"
 
 #include "DictationSettings.h"
+#include "PoolMarks.h"
 #include "StateStore.h"
 #include "VVTools.h"
 
@@ -12,7 +13,8 @@
 DictationList::DictationList(StateStore& store, const QString& mediaFolder,
                              const QString& lengthTool, QObject* parent)
     : QObject(parent), store_(store), model_(store.State()),
-      recorders_(mediaFolder, DictationSettings::RecorderFolderNames()), lengths_(lengthTool) {
+      recorders_(mediaFolder, DictationSettings::RecorderFolderNames()), lengths_(lengthTool),
+      shared_(DictationSettings::Typist()) {
     filter_.setSourceModel(&model_);
     for (FolderSource* source : {&folders_, &recorders_.Files()}) {
         connect(source, &FolderSource::Listed, this, &DictationList::Listed);
@@ -25,8 +27,12 @@ DictationList::DictationList(StateStore& store, const QString& mediaFolder,
     moves_.setMaxThreadCount(1);
     const DictationSettings::Sort sort = DictationSettings::ListSort();
     filter_.sort(sort.column, sort.order);
+    connect(&shared_, &SharedFolders::Changed, this, &DictationList::ApplyShared);
+    renewTimer_.setInterval(ClaimStore::RenewSeconds * 1000);
+    connect(&renewTimer_, &QTimer::timeout, this, &DictationList::RenewClaims);
     recorders_.Rescan();
     folders_.SetFolders(DictationSettings::Folders());
+    shared_.SetFolders(folders_.Folders());
 }
 
 void DictationList::Listed(const QList<DictationEntry>& entries) {
@@ -48,6 +54,90 @@ void DictationList::Listed(const QList<DictationEntry>& entries) {
             else
                 lengths_.Request(*entry.key);
         }
+    ApplyShared();
+    ClaimLoaded();
+}
+
+void DictationList::ApplyShared() {
+    QHash<QString, QString> claimants;
+    bool marked = false;
+    for (const QString& path : model_.Paths()) {
+        const std::optional<DictationEntry> entry = model_.EntryOf(path);
+        if (!entry || !entry->key || entry->fromRecorder)
+            continue;
+        if (const std::optional<ClaimStore::Claim> claim = shared_.ClaimOf(path);
+            claim && !claim->ours)
+            claimants.insert(path, ClaimantText(*claim));
+        const std::optional<SharedMark> shared = shared_.MarkOf(path);
+        if (!shared || !PoolMarks::Matches(*shared, *entry))
+            continue;
+        const DictationMark local = store_.State().MarkOf(*entry->key);
+        if (const DictationMark merged = PoolMarks::Merged(local, *shared); !(merged == local)) {
+            store_.KeepMark(*entry->key, merged);
+            marked = true;
+        }
+    }
+    model_.SetClaimants(claimants);
+    if (marked) {
+        store_.Flush();
+        model_.StateChanged();
+    }
+}
+
+QString DictationList::ClaimantText(const ClaimStore::Claim& claim) {
+    return claim.typist.isEmpty() ? tr("another program") : claim.typist;
+}
+
+void DictationList::ClaimLoaded() {
+    const QString path = model_.LoadedPath();
+    for (const QString& held : shared_.Claims().Held())
+        if (held != path)
+            shared_.Claims().Release(held);
+    const std::optional<DictationEntry> entry = model_.EntryOf(path);
+    if (path == claimAsked_ || !entry || !entry->readable || entry->fromRecorder)
+        return;
+    claimAsked_ = path;
+    const ClaimStore::Result claimed = shared_.Claims().Acquire(path);
+    switch (claimed.outcome) {
+    case ClaimStore::Outcome::Claimed:
+        renewTimer_.start();
+        return;
+    case ClaimStore::Outcome::Taken:
+        Q_EMIT ClaimProblem(
+            tr("%1 is being typed by %2: you can listen to it, but it stays theirs.")
+                .arg(entry->Name(), ClaimantText({claimed.typist, false, false})));
+        return;
+    case ClaimStore::Outcome::Stale:
+        Q_EMIT StaleClaim(path, ClaimantText({claimed.typist, false, true}));
+        return;
+    case ClaimStore::Outcome::Failed:
+        Q_EMIT ShareHint(claimed.problem);
+        return;
+    }
+}
+
+bool DictationList::TakeOver(const QString& path) {
+    const ClaimStore::Result claimed = shared_.Claims().TakeOver(path);
+    if (claimed.outcome == ClaimStore::Outcome::Claimed) {
+        renewTimer_.start();
+        shared_.Poll();
+        return true;
+    }
+    Q_EMIT ClaimProblem(claimed.outcome == ClaimStore::Outcome::Failed
+                            ? claimed.problem
+                            : tr("%1 has been taken by %2 meanwhile.")
+                                  .arg(QFileInfo(path).fileName(),
+                                       ClaimantText({claimed.typist, false, false})));
+    return false;
+}
+
+void DictationList::RenewClaims() {
+    for (const QString& lost : shared_.Claims().Renew())
+        Q_EMIT ClaimProblem(tr("Your claim on %1 has been taken over by another typist, or "
+                               "removed: it may be typed twice.")
+                                .arg(QFileInfo(lost).fileName()));
+    if (shared_.Claims().Held().isEmpty())
+        renewTimer_.stop();
 }
 
 QString DictationList::AddFolder(const QString& folder) {
@@ -61,6 +151,7 @@ QString DictationList::AddFolder(const QString& folder) {
     if (!DictationSettings::SaveFolders(folders))
         return tr("The folders cannot be stored: the settings file cannot be written.");
     folders_.SetFolders(folders);
+    shared_.SetFolders(folders);
     return {};
 }
 
@@ -71,6 +162,7 @@ QString DictationList::RemoveFolder(const QString& folder) {
     if (!DictationSettings::SaveFolders(folders))
         return tr("The folders cannot be stored: the settings file cannot be written.");
     folders_.SetFolders(folders);
+    shared_.SetFolders(folders);
     return {};
 }
 
@@ -99,12 +191,20 @@ QString DictationList::SetSort(int column, Qt::SortOrder order) {
 void DictationList::SetLoaded(const QString& name) {
     const std::optional<FileKey> key = FileKey::Of(name);
     model_.SetLoaded(key ? key->path : QString());
+    claimAsked_.clear();
+    ClaimLoaded();
 }
 
 void DictationList::KeepMark(const DictationEntry& entry, const DictationMark& mark) {
     store_.KeepMark(*entry.key, mark);
     store_.Flush();
     model_.StateChanged();
+    if (entry.fromRecorder)
+        return;
+    if (const QString problem =
+            shared_.WriteMark(entry.path, PoolMarks::Of(mark, entry, shared_.Claims().Typist()));
+        !problem.isEmpty())
+        Q_EMIT ShareHint(problem);
 }
 
 DictationList::~DictationList() {
@@ -146,6 +246,8 @@ QString DictationList::MarkDone(const QString& path) {
     DictationMark mark = store_.State().MarkOf(*entry->key);
     mark.done = true;
     KeepMark(*entry, mark);
+    // Done on the share first, so that no other typist takes it up once the claim has gone.
+    shared_.Claims().Release(path);
     const QString doneFolder = DictationSettings::DoneFolder();
     if (doneFolder.isEmpty() || QFileInfo(path).absolutePath() == QDir::cleanPath(doneFolder))
         return {};
@@ -253,8 +355,25 @@ std::optional<QString> DictationList::NextDictation() {
     const QString loaded = model_.LoadedPath();
     for (const QString& path : order.Paths()) {
         const std::optional<DictationEntry> entry = model_.EntryOf(path);
-        if (path != loaded && entry && entry->readable && !entry->fromRecorder)
+        if (path == loaded || !entry || !entry->readable || entry->fromRecorder ||
+            !model_.ClaimantOf(path).isEmpty())
+            continue;
+        // Claimed before it is offered: of two typists asking at once, one gets it and the
+        // other the next one.
+        const ClaimStore::Result claimed = shared_.Claims().Acquire(path);
+        switch (claimed.outcome) {
+        case ClaimStore::Outcome::Claimed:
+            claimAsked_ = path;
+            renewTimer_.start();
             return path;
+        case ClaimStore::Outcome::Taken:
+        case ClaimStore::Outcome::Stale:
+            continue;
+        case ClaimStore::Outcome::Failed:
+            // Listed and played all the same, unclaimed.
+            Q_EMIT ShareHint(claimed.problem);
+            return path;
+        }
     }
     return std::nullopt;
 }

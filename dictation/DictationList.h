@@ -5,11 +5,13 @@
 #include "FolderSource.h"
 #include "LengthReader.h"
 #include "RecorderSource.h"
+#include "SharedFolders.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -19,8 +21,11 @@ class StateStore;
 // setting) and of mounted recorders, their lengths as they are read, and what the typist does
 // with them: mark done (moving them to the Done folder when one is set), priority, note, import
 // from a recorder, and which one comes next. Marks are kept in the state store with the resume
-// positions, by recording (real path, size, time). Errors are returned as sentences for the
-// typist. GUI thread.
+// positions, by recording (real path, size, time). A watched folder may be shared by a pool of
+// typists: the loaded dictation is claimed for this typist (and the claim renewed, and given up
+// when another is loaded, it is marked done, or the list goes), others' claims show and are
+// skipped by NextDictation, and done, urgent and the note are written to the share and taken
+// from it (SharedFolders). Errors are returned as sentences for the typist. GUI thread.
 class DictationList : public QObject {
     Q_OBJECT
 
@@ -84,6 +89,12 @@ public:
     // The first dictation not done in the list's sort order (SetSort; the window shows the same),
     // other than the loaded one; not on a recorder, and readable. Nothing when there is none.
     std::optional<QString> NextDictation();
+    // Takes over another typist's stale claim on the listed dictation, once the typist agrees
+    // (StaleClaim); false (and ClaimProblem) when it cannot be had.
+    bool TakeOver(const QString& path);
+    SharedFolders& Shared() { return shared_; }
+    // Who has a claimed dictation, for the typist: the typist's name, or that it is unknown.
+    static QString ClaimantText(const ClaimStore::Claim& claim);
 
 Q_SIGNALS:
     // A watched folder or a recorder's folder cannot be read (text for the typist), or can
@@ -97,6 +108,15 @@ Q_SIGNALS:
     // the WAVE file converted from a VOX dictation. Paths as listed and as moved to; sent once
     // the mark (and a kept position) follows the file there.
     void Moved(const QString& oldPath, const QString& newPath);
+    // The loaded dictation is claimed by another typist whose claim has not been renewed for a
+    // while (a crashed machine): TakeOver takes it once the typist agrees.
+    void StaleClaim(const QString& path, const QString& typist);
+    // Something about the pool the typist must know (a dictation another typist has, a claim
+    // lost): text for the typist.
+    void ClaimProblem(const QString& text);
+    // In passing: the share cannot take claims or marks (read-only, gone); the list and the
+    // player work on.
+    void ShareHint(const QString& text);
 
 private:
     // How a dictation's move went, with its VOX file's WAVE file.
@@ -115,7 +135,13 @@ private:
     // for it (and for its WAVE file). Returns the move's error.
     QString Follow(const DictationEntry& entry, const DictationMark& mark, const Move& move);
     void Listed(const QList<DictationEntry>& entries);
+    // Kept in the state, and on the share for a watched folder's dictation.
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
+    // The pool's claims and marks as last read: marks into the state, claims into the model.
+    void ApplyShared();
+    // Claims the loaded dictation once (when listed), giving up any other claim.
+    void ClaimLoaded();
+    void RenewClaims();
     // The listed dictation's kept mark, changed by change; nothing for a path not listed.
     void ChangeMark(const QString& path, const std::function<void(DictationMark&)>& change);
     // Runs work on the worker, then done with its outcome on the GUI thread: soon, or when this
@@ -131,6 +157,10 @@ private:
     FolderSource folders_;
     RecorderSource recorders_;
     LengthReader lengths_;
+    SharedFolders shared_;
+    QTimer renewTimer_;
+    // The listed dictation whose claim has been asked for since it was loaded.
+    QString claimAsked_;
     // Moves across file systems and imports, one at a time.
     QThreadPool moves_;
     QMutex finishedMutex_;

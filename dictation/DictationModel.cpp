@@ -89,6 +89,14 @@ void DictationModel::StateChanged() {
         RowsChanged(0, int(rows_.size()) - 1);
 }
 
+void DictationModel::SetClaimants(const QHash<QString, QString>& byPath) {
+    if (byPath == claimants_)
+        return;
+    claimants_ = byPath;
+    if (!rows_.isEmpty())
+        RowsChanged(0, int(rows_.size()) - 1);
+}
+
 void DictationModel::SetWork(const QString& path, Work work) {
     if (work == Work::None)
         working_.remove(path);
@@ -200,9 +208,12 @@ QVariant DictationModel::data(const QModelIndex& index, int role) const {
             case Work::None:
                 break;
             }
-            return row.entry.fromRecorder && StateOf(row) != State::Unreadable
-                       ? tr("on recorder")
-                       : StateText(StateOf(row));
+            if (row.entry.fromRecorder && StateOf(row) != State::Unreadable)
+                return tr("on recorder");
+            if (const QString claimant = ClaimantOf(row.entry.path);
+                !claimant.isEmpty() && StateOf(row) != State::Done)
+                return tr("taken by %1").arg(claimant);
+            return StateText(StateOf(row));
         case Folder:
             return row.entry.folder;
         case Note:

@@ -55,6 +55,13 @@ public:
     void SetLoaded(const QString& canonicalPath);
     // The kept state has changed: progress, status, priority and notes are read again.
     void StateChanged();
+    // Who else is typing each dictation (the claims of other typists, by listed path): the
+    // status of one not done says "taken by NAME".
+    void SetClaimants(const QHash<QString, QString>& byPath);
+    // Empty when no other typist has claimed it.
+    QString ClaimantOf(const QString& path) const { return claimants_.value(path); }
+    // The listed paths, in no order.
+    QStringList Paths() const { return index_.keys(); }
     // What a worker is doing with a file; its status says so meanwhile.
     enum class Work { None, MovingToDone, Importing };
     void SetWork(const QString& path, Work work);
@@ -107,6 +114,7 @@ private:
     QHash<QString, int> index_;
     QString loaded_;
     QHash<QString, Work> working_;
+    QHash<QString, QString> claimants_;
 };
 
 // The rows shown: by status (at first, every one not done) and sorted by any column's SortRole.

@@ -1,9 +1,11 @@
 #include "DictationPrint.h"
 
+#include "DictationList.h"
 #include "DictationModel.h"
 #include "DictationSettings.h"
 #include "FileNames.h"
 #include "LengthReader.h"
+#include "PoolMarks.h"
 #include "SessionState.h"
 
 #include <QCoreApplication>
@@ -32,19 +34,36 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
         Report(errors, read.error);
         status = 1;
     }
-    const SessionState state = read.state.value_or(SessionState());
-    DictationModel model(state);
+    SessionState state = read.state.value_or(SessionState());
     QList<DictationEntry> entries;
+    // Every claim counts, this typist's running program's too: this run holds none.
+    QHash<QString, QString> claimants;
     for (const QString& folder : DictationSettings::Folders()) {
         QString error;
-        for (const DictationEntry& entry : DictationFiles::ScanFolder(folder, error))
-            if (!entry.convertedWave)
-                entries.append(entry);
+        const QList<DictationEntry> found = DictationFiles::ScanFolder(folder, error);
         if (!error.isEmpty()) {
             Report(errors, QStringLiteral("%1: %2").arg(folder, error));
             status = 1;
+            continue;
+        }
+        const QHash<QString, ClaimStore::Claim> claims = ClaimStore::ClaimsIn(folder, {});
+        QString marksError;
+        const QHash<QString, SharedMark> marks = SharedMarks::Read(folder, marksError);
+        if (!marksError.isEmpty())
+            Report(errors, marksError);
+        for (const DictationEntry& entry : found) {
+            if (entry.convertedWave)
+                continue;
+            entries.append(entry);
+            const QString name = entry.Name();
+            if (const auto claim = claims.constFind(name); claim != claims.cend())
+                claimants.insert(entry.path, DictationList::ClaimantText(*claim));
+            if (const auto shared = marks.constFind(name);
+                entry.key && shared != marks.cend() && PoolMarks::Matches(*shared, entry))
+                state.KeepMark(*entry.key, PoolMarks::Merged(state.MarkOf(*entry.key), *shared));
         }
     }
+    DictationModel model(state);
     model.Put(entries);
     QList<std::optional<double>> lengths(entries.size());
     QList<qsizetype> forTool;
@@ -75,7 +94,8 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
                                 (length ? QByteArray::number(*length, 'f', 1) : QByteArray()) +
                                 '\t' + (percent < 0 ? QByteArray() : QByteArray::number(percent)) +
                                 '\t' + DictationModel::StateName(model.StateOf(path)).toLatin1() +
-                                '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") + '\n';
+                                '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") +
+                                '\t' + Escaped(claimants.value(path)) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
     }
     // A list cut short (a full disk, a closed pipe) must not pass for the whole list.

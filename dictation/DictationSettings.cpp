@@ -4,6 +4,9 @@
 #include "SettingsAccess.h"
 
 #include <QDir>
+#include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
 #include <algorithm>
 
 namespace DictationSettings {
@@ -53,6 +56,18 @@ bool SaveFolders(const QStringList& folders) {
     return SettingsSchema::Batch()
         .Set(DictationSettings::DictationFolders, folders.join(QLatin1Char('\n')))
         .Save();
+}
+
+QString Typist() {
+    const QString name = SettingsSchema::Read(DictationSettings::TypistName).simplified();
+    if (!name.isEmpty())
+        return name.left(MaxTypistNameLength);
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        if (const passwd* account = getpwuid(getuid()))
+            user = QString::fromLocal8Bit(account->pw_name);
+    const QString typist = user + QLatin1Char('@') + QSysInfo::machineHostName();
+    return typist.left(MaxTypistNameLength);
 }
 
 QStringList RecorderFolderNames() {

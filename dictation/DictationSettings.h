@@ -26,6 +26,8 @@ inline constexpr SettingsSchema::ListedKey DictationListSort{u"Dictation List So
 inline constexpr SettingsSchema::ListedKey DictationListSortOrder{u"Dictation List Sort Order", u"ascending",
                                                   u"ascending"};
 inline constexpr SettingsSchema::TextKey DictationListColumns{u"Dictation List Columns", u""};
+// The name other typists of a shared folder see on this typist's claims; empty: user@host.
+inline constexpr SettingsSchema::TextKey TypistName{u"Typist Name", u""};
 
 // Joins the program's list of every setting.
 inline constexpr const SettingsSchema::Row* Rows[] = {
@@ -36,6 +38,7 @@ inline constexpr const SettingsSchema::Row* Rows[] = {
     &DictationListSort,
     &DictationListSortOrder,
     &DictationListColumns,
+    &TypistName,
 };
 
 // The folders watched for dictations: absolute paths, each once, in the typist's order; blank
@@ -70,6 +73,11 @@ QList<int> ColumnWidths();
 // Stores the window's place and size and its columns' widths in one write; false when the
 // settings file cannot be written.
 bool SaveWindow(const QByteArray& geometry, const QList<int>& columnWidths);
+
+// The Typist Name setting on one line, at most MaxTypistNameLength characters; at first (or
+// blank) the login name and the host name, as user@host.
+QString Typist();
+inline constexpr int MaxTypistNameLength = 80;
 
 // A list kept one item a line: its items, without blanks around them, empty ones left out.
 QStringList SplitLines(const QString& text);

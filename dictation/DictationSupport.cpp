@@ -134,6 +134,10 @@ void DictationSupport::WriteFlagsFile(const QString& dictation, const QList<Dict
         Q_EMIT Notice(problem);
 }
 
+void DictationSupport::TakeOver(const QString& path) {
+    Dictations().TakeOver(path);
+}
+
 void DictationSupport::Finish() {
     window_.reset();
     list_.reset();
@@ -156,6 +160,9 @@ DictationList& DictationSupport::Dictations() {
                         WriteFlagsFile(to, flagsToWrite_.take(from));
                     Q_EMIT Moved(from, to);
                 });
+        connect(list_.get(), &DictationList::StaleClaim, this, &DictationSupport::StaleClaim);
+        connect(list_.get(), &DictationList::ClaimProblem, this, &DictationSupport::Notice);
+        connect(list_.get(), &DictationList::ShareHint, this, &DictationSupport::Hint);
         list_->SetLoaded(loaded_);
     }
     return *list_;

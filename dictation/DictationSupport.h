@@ -46,6 +46,8 @@ public:
         QString problem;
     };
     Flagged Flag(const QString& note);
+    // The typist agrees to take over another typist's stale claim (StaleClaim).
+    void TakeOver(const QString& path);
 
 Q_SIGNALS:
     // A dictation chosen in the list window, or the next one waiting, is to be opened.
@@ -57,6 +59,9 @@ Q_SIGNALS:
     void Moved(const QString& from, const QString& to);
     // The loaded file's flags, positions in seconds: the waveform shows them.
     void FlagsChanged(const QList<double>& positions);
+    // The loaded dictation is another typist's, whose program has not renewed the claim for a
+    // while: the typist is asked whether to take it over (TakeOver).
+    void StaleClaim(const QString& path, const QString& typist);
 
 private:
     DictationList& Dictations();

@@ -1,11 +1,16 @@
 #include "FolderSource.h"
 
+#include "FileSystemKind.h"
+
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 FolderSource::FolderSource(bool fromRecorder, QObject* parent)
     : QObject(parent), fromRecorder_(fromRecorder), settleTimer_(new QTimer(this)),
-      gatherTimer_(new QTimer(this)) {
+      gatherTimer_(new QTimer(this)), pollTimer_(new QTimer(this)) {
+    pollTimer_->setInterval(PollMs);
+    connect(pollTimer_, &QTimer::timeout, this, &FolderSource::PollNetworkFolders);
     settleTimer_->setInterval(SettleMs);
     connect(settleTimer_, &QTimer::timeout, this, &FolderSource::CheckSettled);
     gatherTimer_->setInterval(GatherMs);
@@ -33,6 +38,10 @@ void FolderSource::SetFolders(const QStringList& folders) {
 
 void FolderSource::Forget(const QString& folder) {
     watcher_.removePath(folder);
+    polled_.remove(folder);
+    local_.remove(folder);
+    if (polled_.isEmpty())
+        pollTimer_->stop();
     if (problems_.remove(folder) > 0)
         Q_EMIT FolderProblem(folder, {});
     settling_.removeIf([&folder](const auto& item) { return item.value().folder == folder; });
@@ -66,6 +75,14 @@ void FolderSource::Rescan(const QString& folder) {
         Q_EMIT FolderProblem(folder, {});
     if (!watcher_.directories().contains(folder))
         watcher_.addPath(folder);
+    if (!local_.contains(folder) && !polled_.contains(folder)) {
+        if (FileSystemKind::IsNetwork(folder)) {
+            polled_.insert(folder, {QFileInfo(folder).lastModified().toMSecsSinceEpoch()});
+            pollTimer_->start();
+        } else {
+            local_.insert(folder);
+        }
+    }
     QSet<QString> present;
     QList<DictationEntry> settled;
     for (DictationEntry entry : found) {
@@ -140,4 +157,18 @@ void FolderSource::CheckSettled() {
 void FolderSource::ScheduleCheck() {
     if (!settleTimer_->isActive())
         settleTimer_->start();
+}
+
+void FolderSource::PollNetworkFolders() {
+    for (const QString& folder : polled_.keys()) {
+        const qint64 time = QFileInfo(folder).lastModified().toMSecsSinceEpoch();
+        Stamp& stamp = polled_[folder];
+        if (time != stamp.time)
+            stamp = {time, RereadPolls};
+        else if (stamp.rereads > 0)
+            --stamp.rereads;
+        else
+            continue;
+        Rescan(folder);
+    }
 }

@@ -16,7 +16,9 @@ class QTimer;
 // whose time of last change lies a settle interval in the past when it is found (files already
 // there at start-up list at once; so do entries that are no readable file). A folder that cannot be
 // read or vanishes is reported and its files unlisted; it is tried again at every settle check
-// until it can be read. GUI thread.
+// until it can be read. A folder on a network file system (NFS, SMB, sshfs), where inotify hears
+// nothing of other machines' changes, is also polled every PollMs: its time first, read again
+// when that has changed (and at a few polls after, as its names may show later). GUI thread.
 class FolderSource : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,11 @@ public:
     // Changes reported within this time are read in one scan (a copy of many files reports one
     // change per file).
     static constexpr int GatherMs = 100;
+    static constexpr int PollMs = 3000;
+    // After a folder's time has changed, it is read at this many polls more: a network file
+    // system shows a folder's new time before its new names (sshfs keeps names up to 20 s, NFS
+    // up to 30 s or more), and its times may be whole seconds.
+    static constexpr int RereadPolls = 12;
 
     // fromRecorder marks the entries of this source.
     explicit FolderSource(bool fromRecorder = false, QObject* parent = nullptr);
@@ -41,6 +48,11 @@ public:
     int Settling() const { return int(settling_.size()); }
     // Reads a folder again now, as a change reported in it does.
     void Rescan(const QString& folder);
+    // The poll timer's work, callable by hand: reads again each network folder whose time has
+    // changed.
+    void PollNetworkFolders();
+    // The folders being polled.
+    QStringList Polled() const { return polled_.keys(); }
 
 Q_SIGNALS:
     // Settled files that are new, or have changed (size, time, whether they can be read): a
@@ -62,6 +74,14 @@ private:
     QFileSystemWatcher watcher_;
     QTimer* settleTimer_;
     QTimer* gatherTimer_;
+    QTimer* pollTimer_;
+    struct Stamp {
+        qint64 time = -1;
+        int rereads = RereadPolls;
+    };
+    // Network folders by path, with their time when last read; folders known to be local.
+    QHash<QString, Stamp> polled_;
+    QSet<QString> local_;
     // Folders with changes reported, waiting for gatherTimer_.
     QSet<QString> changed_;
     // By path.

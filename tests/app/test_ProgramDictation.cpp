@@ -1,5 +1,6 @@
 #include "ActionTable.h"
 #include "AuralisProgram.h"
+#include "ClaimStore.h"
 #include "FakeMediaPlayer.h"
 #include "ProgramFolders.h"
 #include "WaveformView.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +110,39 @@ private Q_SLOTS:
         QVERIFY(program.RunAction(ActionTable::MarkDoneNext));
         QTRY_COMPARE(player->fileName, inbox + "/c.wav");
         QVERIFY(QFileInfo::exists(done + "/b.wav"));
+    }
+
+    // A dictation of the watched folder another typist claimed and stopped renewing (a crashed
+    // machine): opening it asks whether to take it over; No leaves it theirs, Yes makes it ours.
+    void staleClaimTakenOverWhenAgreed() {
+        QTemporaryDir folder;
+        const QString memo = folder.filePath(QStringLiteral("memo.wav"));
+        QVERIFY(DictationFixture::WriteOld(memo, "RIFF", 300));
+        Store(QStringLiteral("Dictation Folders"), folder.path());
+        Store(QStringLiteral("Typist Name"), QStringLiteral("Bob"));
+        ClaimStore ann(QStringLiteral("Ann"));
+        QCOMPARE(ann.Acquire(memo).outcome, ClaimStore::Outcome::Claimed);
+        DictationFixture::Age(ClaimStore::ClaimFolder(folder.path()) + "/memo.wav.claim",
+                              ClaimStore::StaleSeconds + 60);
+        const auto claimant = [&folder] {
+            return ClaimStore::ClaimsIn(folder.path(), {}).value(QStringLiteral("memo.wav")).typist;
+        };
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            auto* player = new FakeMediaPlayer;
+            AuralisProgram program(player, memo);
+            program.StartDictationList();
+            QMessageBox* question = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                question = program.Window().findChild<QMessageBox*>(QStringLiteral("msgTakeOver"));
+                return question != nullptr;
+            }));
+            QVERIFY(question->text().contains(QStringLiteral("claimed by Ann")));
+            question->button(answer)->click();
+            QCOMPARE(claimant(), answer == QMessageBox::Yes ? QStringLiteral("Bob")
+                                                            : QStringLiteral("Ann"));
+        }
+        // Given up when the program ends.
+        QVERIFY(ClaimStore::ClaimsIn(folder.path(), {}).isEmpty());
     }
 
     // Flags of the loaded dictation: marked in the waveform, visited by next-flag and

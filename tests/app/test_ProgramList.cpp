@@ -60,11 +60,11 @@ private:
     }
 
     QByteArray Expected() const {
-        return QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\n"
-                              "%1/a.wav\t10.0\t25\tstarted\tnormal\n"
-                              "%1/b.vox\t1.5\t100\tdone\tnormal\n"
-                              "%1/d.m4a\t3.5\t0\tnew\tnormal\n"
-                              "%1/e.wav\t\t\tunreadable\tnormal\n")
+        return QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\t\n"
+                              "%1/a.wav\t10.0\t25\tstarted\tnormal\t\n"
+                              "%1/b.vox\t1.5\t100\tdone\tnormal\t\n"
+                              "%1/d.m4a\t3.5\t0\tnew\tnormal\t\n"
+                              "%1/e.wav\t\t\tunreadable\tnormal\t\n")
             .arg(inbox_)
             .toUtf8();
     }

@@ -348,6 +348,16 @@ private Q_SLOTS:
             store->KeepMark(*FileKey::Of(inbox_ + "/b.vox"), {true, false, {}, {}});
             store->KeepMark(*FileKey::Of(inbox_ + "/c\tx.wav"), {false, true, "x", {}});
         }
+        // Another typist's claim and mark on the share: d.m4a is done for everyone; a mark made
+        // on an earlier recording of a.wav's name is not a.wav's.
+        ClaimStore other(QStringLiteral("Ann\tLee"));
+        QCOMPARE(other.Acquire(inbox_ + "/a.wav").outcome, ClaimStore::Outcome::Claimed);
+        const QFileInfo d(inbox_ + "/d.m4a");
+        QCOMPARE(SharedMarks::Write(d.filePath(), {true, false, {}, QStringLiteral("Ann"), d.size(),
+                                                   d.lastModified().toMSecsSinceEpoch()}),
+                 QString());
+        QCOMPARE(SharedMarks::Write(inbox_ + "/a.wav", {true, false, {}, QStringLiteral("Ann"), 1, 2}),
+                 QString());
         char* text = nullptr;
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
@@ -357,13 +367,13 @@ private Q_SLOTS:
         const QString printed = QString::fromUtf8(text, qsizetype(size));
         std::free(text);
         QCOMPARE(status, 0);
-        const QString expected = QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\n"
-                                                "%1/a.wav\t10.0\t33\tstarted\tnormal\n"
-                                                "%1/b.vox\t1.5\t100\tdone\tnormal\n"
-                                                "%1/d.m4a\t\t\tnew\tnormal\n"
-                                                "%1/e.wav\t\t\tunreadable\tnormal\n")
+        const QString expected = QStringLiteral("%1/c\\tx.wav\t2.0\t0\tnew\turgent\t\n"
+                                                "%1/a.wav\t10.0\t33\tstarted\tnormal\tAnn\\tLee\n"
+                                                "%1/b.vox\t1.5\t100\tdone\tnormal\t\n"
+                                                "%1/d.m4a\t\t100\tdone\tnormal\t\n"
+                                                "%1/e.wav\t\t\tunreadable\tnormal\t\n")
                                      .arg(inbox_);
-        QCOMPARE(printed, expected);
+        QCOMPARE(printed.split(QLatin1Char(10)), expected.split(QLatin1Char(10)));
     }
 
     // A VOX file's converted WAVE file beside it, whatever the letter case of the VOX ending, is
@@ -393,7 +403,7 @@ private Q_SLOTS:
         std::fclose(out);
         const QString printed = QString::fromUtf8(text, qsizetype(size));
         std::free(text);
-        QCOMPARE(printed, voxPath + "\t0.2\t0\tnew\tnormal\n");
+        QCOMPARE(printed, voxPath + "\t0.2\t0\tnew\tnormal\t\n");
 
         QVERIFY(QFile::remove(wave));
         FolderSource source;

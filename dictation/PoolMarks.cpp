@@ -1,0 +1,25 @@
+#include "PoolMarks.h"
+
+namespace PoolMarks {
+
+bool Matches(const SharedMark& shared, const DictationEntry& entry) {
+    return shared.size == entry.size && shared.modifiedMs == entry.modifiedMs;
+}
+
+DictationMark Merged(const DictationMark& local, const SharedMark& shared) {
+    DictationMark merged = local;
+    merged.done = shared.done;
+    merged.urgent = shared.urgent;
+    // Written by another program, it may hold anything: one line, as a note is.
+    merged.note = QString(shared.note)
+                      .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                      .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                      .left(SessionState::MaxNoteLength);
+    return merged;
+}
+
+SharedMark Of(const DictationMark& local, const DictationEntry& entry, const QString& typist) {
+    return {local.done, local.urgent, local.note, typist, entry.size, entry.modifiedMs};
+}
+
+} // namespace PoolMarks
