@@ -116,6 +116,13 @@ void DictationList::ClaimLoaded() {
     }
 }
 
+QString DictationList::SetTypist(const QString& name) {
+    if (!DictationSettings::SaveTypist(name))
+        return tr("Your name cannot be stored: the settings file cannot be written.");
+    shared_.Claims().SetTypist(DictationSettings::Typist());
+    return {};
+}
+
 bool DictationList::TakeOver(const QString& path) {
     const ClaimStore::Result claimed = shared_.Claims().TakeOver(path);
     if (claimed.outcome == ClaimStore::Outcome::Claimed) {
@@ -290,6 +297,8 @@ QString DictationList::Follow(const DictationEntry& entry, const DictationMark& 
     if (!move.dictation.error.isEmpty())
         return move.error;
     store_.KeepMark(*entry.key, {});
+    if (!entry.fromRecorder)
+        SharedMarks::Remove(entry.path);
     if (const std::optional<FileKey> movedKey = FileKey::Of(move.dictation.path))
         store_.KeepMark(*movedKey, mark);
     // A VOX file's position is kept for the WAVE file that plays; it follows that one.

@@ -93,6 +93,10 @@ public:
     // (StaleClaim); false (and ClaimProblem) when it cannot be had.
     bool TakeOver(const QString& path);
     SharedFolders& Shared() { return shared_; }
+    // The name this typist's claims carry (the Typist Name setting; empty: user@host), stored
+    // and carried from the next renewal; an error when the settings file cannot be written
+    // (nothing changes then).
+    QString SetTypist(const QString& name);
     // Who has a claimed dictation, for the typist: the typist's name, or that it is unknown.
     static QString ClaimantText(const ClaimStore::Claim& claim);
 

@@ -70,6 +70,12 @@ QString Typist() {
     return typist.left(MaxTypistNameLength);
 }
 
+bool SaveTypist(const QString& name) {
+    return SettingsSchema::Batch()
+        .Set(DictationSettings::TypistName, name.simplified().left(MaxTypistNameLength))
+        .Save();
+}
+
 QStringList RecorderFolderNames() {
     return SplitLines(SettingsSchema::Read(DictationSettings::RecorderFolders));
 }

@@ -78,6 +78,8 @@ bool SaveWindow(const QByteArray& geometry, const QList<int>& columnWidths);
 // blank) the login name and the host name, as user@host.
 QString Typist();
 inline constexpr int MaxTypistNameLength = 80;
+// Stores the Typist Name (empty: user@host); false when the settings file cannot be written.
+bool SaveTypist(const QString& name);
 
 // A list kept one item a line: its items, without blanks around them, empty ones left out.
 QStringList SplitLines(const QString& text);

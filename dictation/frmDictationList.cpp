@@ -97,7 +97,7 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
       tblDictations_(new QTableView(this)), lstFolders_(new QListWidget(this)),
       cmdAddFolder_(new QPushButton(tr("&Add Folder..."), this)),
       cmdRemoveFolder_(new QPushButton(tr("&Remove Folder"), this)),
-      txtDoneFolder_(new QLineEdit(this)),
+      txtDoneFolder_(new QLineEdit(this)), txtTypist_(new QLineEdit(this)),
       cmdDoneFolder_(new QPushButton(tr("Done &Folder..."), this)),
       cmdNoDoneFolder_(new QPushButton(tr("N&o Done Folder"), this)),
       lblEmpty_(new QLabel(tblDictations_->viewport())),
@@ -112,6 +112,7 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
     cmdAddFolder_->setObjectName(QStringLiteral("cmdAddFolder"));
     cmdRemoveFolder_->setObjectName(QStringLiteral("cmdRemoveFolder"));
     txtDoneFolder_->setObjectName(QStringLiteral("txtDoneFolder"));
+    txtTypist_->setObjectName(QStringLiteral("txtTypist"));
     cmdDoneFolder_->setObjectName(QStringLiteral("cmdDoneFolder"));
     cmdNoDoneFolder_->setObjectName(QStringLiteral("cmdNoDoneFolder"));
     lblEmpty_->setObjectName(QStringLiteral("lblEmpty"));
@@ -135,12 +136,21 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
     lblProblems_->hide();
     txtDoneFolder_->setReadOnly(true);
     txtDoneFolder_->setPlaceholderText(tr("None: done dictations stay where they are"));
+    txtTypist_->setMaxLength(DictationSettings::MaxTypistNameLength);
+    txtTypist_->setText(DictationSettings::Typist());
+    txtTypist_->setToolTip(
+        tr("What other typists of a shared folder see on the dictations you are typing"));
     BuildTable();
 
     auto* show = new QHBoxLayout;
     show->addWidget(new QLabel(tr("Show:"), this));
     show->addWidget(cmbShow_);
     show->addStretch();
+    // Beside the filter, where the row has room to spare.
+    auto* typistLabel = new QLabel(tr("&Your name in a shared folder:"), this);
+    typistLabel->setBuddy(txtTypist_);
+    show->addWidget(typistLabel);
+    show->addWidget(txtTypist_);
     auto* work = new QHBoxLayout;
     work->addWidget(cmdMarkDone_);
     work->addWidget(cmbPriority_);
@@ -197,6 +207,13 @@ frmDictationList::frmDictationList(DictationList& list, QWidget* parent)
     connect(txtNote_, &QLineEdit::editingFinished, this, [this] {
         if (!ChosenPath().isEmpty() && txtNote_->text() != list_.Model().MarkOf(ChosenPath()).note)
             list_.SetNote(ChosenPath(), txtNote_->text());
+    });
+    connect(txtTypist_, &QLineEdit::editingFinished, this, [this] {
+        if (txtTypist_->text().simplified() == DictationSettings::Typist())
+            return;
+        if (const QString error = list_.SetTypist(txtTypist_->text()); !error.isEmpty())
+            Warn(error);
+        txtTypist_->setText(DictationSettings::Typist());
     });
     connect(&list_, &DictationList::FolderProblem, this, &frmDictationList::FolderProblem);
     connect(&list_, &DictationList::ImportFailed, this, &frmDictationList::Warn);

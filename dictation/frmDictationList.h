@@ -56,6 +56,7 @@ private:
     QPushButton* cmdAddFolder_;
     QPushButton* cmdRemoveFolder_;
     QLineEdit* txtDoneFolder_;
+    QLineEdit* txtTypist_;
     QPushButton* cmdDoneFolder_;
     QPushButton* cmdNoDoneFolder_;
     QLabel* lblEmpty_;

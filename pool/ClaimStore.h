@@ -76,8 +76,10 @@ public:
     // over by another run meanwhile); they are no longer held.
     QStringList Renew();
     QStringList Held() const;
-    // The typist's name as claims carry it.
+    // The typist's name as claims carry it. A new name reaches the claims held at their next
+    // renewal.
     QString Typist() const { return typist_; }
+    void SetTypist(const QString& typist) { typist_ = typist; }
 
     // The claims in a watched folder, by the dictation's file name. runId: the reading run's
     // (RunId()), to tell its own claims; empty for a reader that writes nothing (Auralis2000

@@ -81,6 +81,10 @@ QString Write(const QString& path, const SharedMark& mark) {
     return {};
 }
 
+void Remove(const QString& path) {
+    ShareFile::Remove(PoolPaths::For(path, PoolPaths::Marks, PoolPaths::MarkSuffix));
+}
+
 QHash<QString, SharedMark> Read(const QString& folder, QString& error) {
     error.clear();
     QHash<QString, SharedMark> marks;

@@ -31,6 +31,11 @@ namespace SharedMarks {
 // not, for the typist; empty when written. Blocks on the share; any thread.
 QString Write(const QString& path, const SharedMark& mark);
 
+// Forgets the mark of a dictation that has left its folder (moved to the Done folder), so that
+// the marks of a busy folder stay as many as its dictations. Nothing there: nothing happens.
+// Blocks on the share; any thread.
+void Remove(const QString& path);
+
 // The marks kept in a watched folder, by the dictation's file name; files that are not marks of
 // this program are left out. error: why the marks cannot be read (none are then returned); no
 // pool folder yet is no error. Blocks on the share; any thread.

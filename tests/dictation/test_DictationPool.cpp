@@ -4,9 +4,12 @@
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "StateStore.h"
+#include "frmDictationList.h"
 #include "support/StoredSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +67,10 @@ private Q_SLOTS:
     void init() {
         inbox_ = home_.filePath(QString::fromLatin1(QTest::currentTestFunction()));
         QVERIFY(QDir().mkpath(inbox_));
-        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationFolders, inbox_).Save());
+        QVERIFY(SettingsSchema::Batch()
+                    .Set(DictationSettings::DictationFolders, inbox_)
+                    .Set(DictationSettings::DictationDoneFolder, QString())
+                    .Save());
         for (const auto& [name, age] : {std::pair{"/a.wav", 500}, {"/b.wav", 400}, {"/c.wav", 300}})
             QVERIFY(WriteOld(inbox_ + name, PcmWave::Silence(1), age));
     }
@@ -132,6 +138,40 @@ private Q_SLOTS:
         QVERIFY(bob.list->TakeOver(inbox_ + "/a.wav"));
         QCOMPARE(bob.list->Shared().Claims().Held(), QStringList{inbox_ + "/a.wav"});
         QCOMPARE(ann.list->Shared().Claims().Renew(), QStringList{inbox_ + "/a.wav"});
+    }
+
+    // A dictation moved to the Done folder takes its shared mark with it off the share: a busy
+    // folder's marks stay as many as its dictations.
+    void movedDictationLeavesNoMark() {
+        const QString done = inbox_ + "-done";
+        QVERIFY(QDir().mkpath(done));
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, done).Save());
+        Typist ann = Start(QStringLiteral("Ann"));
+        ann.list->SetNote(inbox_ + "/b.wav", QStringLiteral("stays"));
+        QCOMPARE(ann.list->MarkDone(inbox_ + "/a.wav"), QString());
+        QVERIFY(QFileInfo::exists(done + "/a.wav"));
+        QString error;
+        QCOMPARE(SharedMarks::Read(inbox_, error).keys(), QStringList{QStringLiteral("b.wav")});
+    }
+
+    // A name changed in the list's window is stored and reaches the claims held at their next
+    // renewal; a blank name is the user@host one.
+    void typistRenamedInTheWindow() {
+        Typist ann = Start(QStringLiteral("Ann"));
+        ann.list->SetLoaded(inbox_ + "/a.wav");
+        frmDictationList window(*ann.list);
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("txtTypist"));
+        QCOMPARE(name->text(), QStringLiteral("Ann"));
+        name->setText(QStringLiteral(" Ann  Lee "));
+        Q_EMIT name->editingFinished();
+        QCOMPARE(name->text(), QStringLiteral("Ann Lee"));
+        QCOMPARE(SettingsSchema::Read(DictationSettings::TypistName), QStringLiteral("Ann Lee"));
+        QCOMPARE(ann.list->Shared().Claims().Renew(), QStringList());
+        QCOMPARE(ClaimStore::ClaimsIn(inbox_, {}).value(QStringLiteral("a.wav")).typist,
+                 QStringLiteral("Ann Lee"));
+        name->clear();
+        Q_EMIT name->editingFinished();
+        QVERIFY(name->text().contains(QLatin1Char('@')));
     }
 };
 
