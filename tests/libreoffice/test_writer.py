@@ -19,6 +19,7 @@ import uno
 from com.sun.star.text.ControlCharacter import PARAGRAPH_BREAK
 
 from fake_program import FakeProgram
+from media_controls import MediaControls, PrivateBus, wait_for
 from office import Office, limit_time
 
 OXT = os.environ["AURALIS_OXT"]
@@ -219,25 +220,38 @@ class WithExtension(unittest.TestCase):
                 self.assertEqual(keys.get(PROTOCOL + command), [(key(letter), SHIFT_MOD1_MOD2)])
 
 
+    def start_program(self, home, recording, settings=None):
+        """Runs Auralis 2000 on recording until the test ends, with home as its home folder, the
+        settings given (lines of its settings file) and a session bus of its own; returns the
+        bus once the program answers for the loaded file."""
+        config = os.path.join(home, "config")
+        if settings is not None:
+            os.makedirs(config)
+            with open(os.path.join(config, "Corvane Software.conf"), "w") as file:
+                file.write("[Auralis2000]\n" + settings)
+        bus = PrivateBus()
+        self.addCleanup(bus.stop)
+        environ = dict(self.office.environ, HOME=home, QT_QPA_PLATFORM="offscreen",
+                       XDG_CONFIG_HOME=config, XDG_STATE_HOME=os.path.join(home, "state"),
+                       XDG_CACHE_HOME=os.path.join(home, "cache"),
+                       DBUS_SESSION_BUS_ADDRESS=bus.address)
+        program = subprocess.Popen([PROGRAM, recording], env=environ,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end, program)
+        self.assertTrue(wait_until_loaded(environ), "Auralis 2000 did not open the recording")
+        return bus
+
     def test_with_the_program(self):
         """The same commands against Auralis 2000 itself, with a silent recording open."""
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
-        home = folder.name
-        recording = os.path.join(home, "memo.wav")
+        recording = os.path.join(folder.name, "memo.wav")
         with wave.open(recording, "wb") as memo:
             memo.setnchannels(1)
             memo.setsampwidth(2)
             memo.setframerate(8000)
             memo.writeframes(bytes(2 * 8000 * 20))
-        environ = dict(self.office.environ, HOME=home, QT_QPA_PLATFORM="offscreen",
-                       XDG_CONFIG_HOME=os.path.join(home, "config"),
-                       XDG_STATE_HOME=os.path.join(home, "state"),
-                       XDG_CACHE_HOME=os.path.join(home, "cache"))
-        program = subprocess.Popen([PROGRAM, recording], env=environ,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(end, program)
-        self.assertTrue(wait_until_loaded(environ), "Auralis 2000 did not open the recording")
+        self.start_program(folder.name, recording)
         rows = [
             ("InsertTimestamp", "Start |here.", "Start [00:00:00]here."),
             ("GoToTimestamp", "No |mark.", "No mark."),
@@ -249,42 +263,36 @@ class WithExtension(unittest.TestCase):
                 self.run_command(command)
                 self.assertEqual(self.document.getText().getString(), after)
 
-
     def test_play_from_cursor_with_the_program(self):
         """Writer, the program and its aligner together: the sentence under the cursor is found in
         a recording of three read sentences, and the player plays from its start; a sentence not
-        spoken there leaves the player where it was."""
+        spoken there leaves the player where it was. The player is seen as the desktop's media
+        controls see it."""
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
-        home = folder.name
-        recording = os.path.join(home, "reading.wav")
+        recording = os.path.join(folder.name, "reading.wav")
         starts = join_clips(recording, READINGS)
-        config = os.path.join(home, "config")
-        os.makedirs(config)
-        with open(os.path.join(config, "Corvane Software.conf"), "w") as settings:
-            settings.write("[Auralis2000]\nTimestamp%20Format=[hh:mm:ss.d]\n"
-                           "Audio%20Output=null\nResume=0\n")
-        environ = dict(self.office.environ, HOME=home, QT_QPA_PLATFORM="offscreen",
-                       XDG_CONFIG_HOME=config, XDG_STATE_HOME=os.path.join(home, "state"),
-                       XDG_CACHE_HOME=os.path.join(home, "cache"))
-        program = subprocess.Popen([PROGRAM, recording], env=environ,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(end, program)
-        self.assertTrue(wait_until_loaded(environ), "Auralis 2000 did not open the recording")
-        sentences = [text for _, text in READINGS]
-
-        write(self.document, sentences[0] + " " + sentences[1].replace("rather s", "rather |s", 1))
-        self.run_command("PlayFromCursor")
-        position = position_of(channel.ask("timestamp", "", environ))
-        # Playing on from the start while the answer comes back.
-        self.assertGreaterEqual(position, starts[1] - 0.5)
-        self.assertLess(position, starts[1] + 1.5)
-
-        channel.ask("command", "pause", environ)
-        channel.ask("command", "beginning", environ)
-        write(self.document, "The weather in Paris is |fine today.")
-        self.run_command("PlayFromCursor")
-        self.assertEqual(position_of(channel.ask("timestamp", "", environ)), 0)
+        controls = MediaControls(self.start_program(
+            folder.name, recording, "Audio%20Output=null\nResume=0\n"))
+        # Within the second reading, away from every start: a player that does not move, or moves
+        # to the wrong sentence, is told apart from one that found the right one.
+        parked = (starts[1] + starts[2]) / 2
+        for name, (marked, reading) in PLAY_FROM_ROWS.items():
+            with self.subTest(name):
+                controls.pause()
+                controls.set_position(parked)
+                self.assertEqual(wait_for(controls.status, "Paused".__eq__), "Paused")
+                write(self.document, marked)
+                self.run_command("PlayFromCursor")
+                if reading is None:
+                    self.assertEqual(controls.status(), "Paused")
+                    self.assertAlmostEqual(controls.position(), parked, delta=0.1)
+                    continue
+                self.assertEqual(wait_for(controls.status, "Playing".__eq__), "Playing")
+                position = controls.position()
+                # Playing on from the start while the answer comes back.
+                self.assertGreaterEqual(position, starts[reading] - 0.5)
+                self.assertLess(position, starts[reading] + 1.5)
 
 
 # Read sentences of Debian's pocketsphinx-testdata, and what a typist types for them.
@@ -295,6 +303,15 @@ READINGS = [
     ("sense_and_sensibility_01_austen_64kb-0930.wav", "He might even have been made amiable himself."),
 ]
 READINGS_FOLDER = "/usr/share/pocketsphinx/test/data/librivox"
+
+# name: (the document, the reading that Play from Cursor plays from, or None when it refuses)
+PLAY_FROM_ROWS = {
+    "the second of two typed sentences": (
+        READINGS[0][1] + " " + READINGS[1][1].replace("rather s", "rather |s", 1), 1),
+    "the first sentence": (READINGS[0][1].replace("ill-", "|ill-", 1), 0),
+    "the last sentence": (READINGS[2][1].replace("made", "|made", 1), 2),
+    "a sentence never spoken": ("The weather in Paris is |fine today.", None),
+}
 
 
 def join_clips(path, clips):
@@ -313,12 +330,6 @@ def join_clips(path, clips):
                 joined.writeframes(frames + bytes(clip.getsampwidth() * clip.getnchannels() * rate))
                 position += clip.getnframes() / rate + 1
     return starts
-
-
-def position_of(reply):
-    """The seconds a [hh:mm:ss.d] time mark names."""
-    hours, minutes, seconds = reply.text.strip("[]").split(":")
-    return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
 
 
 def end(program):
