@@ -130,11 +130,11 @@ bool DictationList::TakeOver(const QString& path) {
         shared_.Poll();
         return true;
     }
-    Q_EMIT ClaimProblem(claimed.outcome == ClaimStore::Outcome::Failed
-                            ? claimed.problem
-                            : tr("%1 has been taken by %2 meanwhile.")
-                                  .arg(QFileInfo(path).fileName(),
-                                       ClaimantText({claimed.typist, false, false})));
+    Q_EMIT ClaimProblem(
+        claimed.outcome == ClaimStore::Outcome::Failed
+            ? claimed.problem
+            : tr("%1 has been taken by %2 meanwhile.")
+                  .arg(QFileInfo(path).fileName(), ClaimantText({claimed.typist, false, false})));
     return false;
 }
 

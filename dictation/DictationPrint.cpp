@@ -94,8 +94,8 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
                                 (length ? QByteArray::number(*length, 'f', 1) : QByteArray()) +
                                 '\t' + (percent < 0 ? QByteArray() : QByteArray::number(percent)) +
                                 '\t' + DictationModel::StateName(model.StateOf(path)).toLatin1() +
-                                '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") +
-                                '\t' + Escaped(claimants.value(path)) + '\n';
+                                '\t' + (model.MarkOf(path).urgent ? "urgent" : "normal") + '\t' +
+                                Escaped(claimants.value(path)) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
     }
     // A list cut short (a full disk, a closed pipe) must not pass for the whole list.

@@ -20,9 +20,9 @@ class frmFlagNote;
 // The dictation list as the program wires it: the list (made when first needed, its marks kept
 // in the session's store), its window, the flags of the loaded file, and the actions show-list,
 // mark-done, mark-done-next, next-dictation, flag, flag-note, next-flag and previous-flag
-// registered as the action table's handlers. At Mark Done a dictation's flags are written beside it, where it ends
-// up, as a WebVTT file (FlagsFile). What the typist must be told, and what is to be opened, goes
-// out as signals. GUI thread.
+// registered as the action table's handlers. At Mark Done a dictation's flags are written beside
+// it, where it ends up, as a WebVTT file (FlagsFile). What the typist must be told, and what is to
+// be opened, goes out as signals. GUI thread.
 class DictationSupport : public QObject {
     Q_OBJECT
 

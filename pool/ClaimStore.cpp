@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString Program = QStringLiteral("Auralis 2000");
 // How often a claim is created again when the share says it exists but it has gone by the time
 // it is read (a name cached by this machine, or a claim given up in between).
 constexpr int CreateAttempts = 3;
@@ -23,7 +22,7 @@ QString ClaimPath(const QString& dictation) {
 }
 
 QByteArray Encode(const QString& typist, const QString& run) {
-    const QJsonObject claim{{QStringLiteral("program"), Program},
+    const QJsonObject claim{{PoolPaths::ProgramKey, PoolPaths::Program},
                             {QStringLiteral("typist"), typist},
                             {QStringLiteral("run"), run}};
     return QJsonDocument(claim).toJson(QJsonDocument::Compact);
@@ -41,7 +40,7 @@ Found ReadClaim(const QString& path) {
     const ShareFile::Content content = ShareFile::Read(path);
     Found found{content.error, {}, {}, content.modified};
     const QJsonObject claim = QJsonDocument::fromJson(content.bytes).object();
-    if (claim.value(QStringLiteral("program")).toString() == Program) {
+    if (claim.value(PoolPaths::ProgramKey).toString() == PoolPaths::Program) {
         found.typist = claim.value(QStringLiteral("typist")).toString();
         found.run = claim.value(QStringLiteral("run")).toString();
     }

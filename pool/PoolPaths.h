@@ -9,6 +9,10 @@
 // folder; its claim and mark are named after its file name.
 namespace PoolPaths {
 
+// Named in every file of the pool, so that files of another program are told apart.
+inline const QString Program = QStringLiteral("Auralis 2000");
+inline const QString ProgramKey = QStringLiteral("program");
+
 inline const QString Claims = QStringLiteral("claims");
 inline const QString Marks = QStringLiteral("marks");
 inline const QString Runs = QStringLiteral("runs");

@@ -12,8 +12,6 @@
 namespace SharedMarks {
 namespace {
 
-const QString Program = QStringLiteral("Auralis 2000");
-const QString ProgramKey = QStringLiteral("program");
 const QString DoneKey = QStringLiteral("done");
 const QString UrgentKey = QStringLiteral("urgent");
 const QString NoteKey = QStringLiteral("note");
@@ -22,16 +20,19 @@ const QString SizeKey = QStringLiteral("size");
 const QString ModifiedKey = QStringLiteral("modifiedMs");
 
 QByteArray Encode(const SharedMark& mark) {
-    const QJsonObject object{
-        {ProgramKey, Program},         {DoneKey, mark.done}, {UrgentKey, mark.urgent},
-        {NoteKey, mark.note},          {ByKey, mark.by},     {SizeKey, mark.size},
-        {ModifiedKey, mark.modifiedMs}};
+    const QJsonObject object{{PoolPaths::ProgramKey, PoolPaths::Program},
+                             {DoneKey, mark.done},
+                             {UrgentKey, mark.urgent},
+                             {NoteKey, mark.note},
+                             {ByKey, mark.by},
+                             {SizeKey, mark.size},
+                             {ModifiedKey, mark.modifiedMs}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 std::optional<SharedMark> Decode(const QByteArray& bytes) {
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    if (object.value(ProgramKey).toString() != Program)
+    if (object.value(PoolPaths::ProgramKey).toString() != PoolPaths::Program)
         return std::nullopt;
     SharedMark mark;
     mark.done = object.value(DoneKey).toBool();

@@ -138,8 +138,8 @@ private Q_SLOTS:
             }));
             QVERIFY(question->text().contains(QStringLiteral("claimed by Ann")));
             question->button(answer)->click();
-            QCOMPARE(claimant(), answer == QMessageBox::Yes ? QStringLiteral("Bob")
-                                                            : QStringLiteral("Ann"));
+            QCOMPARE(claimant(),
+                     answer == QMessageBox::Yes ? QStringLiteral("Bob") : QStringLiteral("Ann"));
         }
         // Given up when the program ends.
         QVERIFY(ClaimStore::ClaimsIn(folder.path(), {}).isEmpty());

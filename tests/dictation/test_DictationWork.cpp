@@ -353,11 +353,16 @@ private Q_SLOTS:
         ClaimStore other(QStringLiteral("Ann\tLee"));
         QCOMPARE(other.Acquire(inbox_ + "/a.wav").outcome, ClaimStore::Outcome::Claimed);
         const QFileInfo d(inbox_ + "/d.m4a");
-        QCOMPARE(SharedMarks::Write(d.filePath(), {true, false, {}, QStringLiteral("Ann"), d.size(),
+        QCOMPARE(SharedMarks::Write(d.filePath(), {true,
+                                                   false,
+                                                   {},
+                                                   QStringLiteral("Ann"),
+                                                   d.size(),
                                                    d.lastModified().toMSecsSinceEpoch()}),
                  QString());
-        QCOMPARE(SharedMarks::Write(inbox_ + "/a.wav", {true, false, {}, QStringLiteral("Ann"), 1, 2}),
-                 QString());
+        QCOMPARE(
+            SharedMarks::Write(inbox_ + "/a.wav", {true, false, {}, QStringLiteral("Ann"), 1, 2}),
+            QString());
         char* text = nullptr;
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
