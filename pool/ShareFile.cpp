@@ -132,16 +132,18 @@ std::optional<qint64> Now(const QString& folder, const QString& part, const QStr
         ::open(Name(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return std::nullopt;
-    struct stat status {};
-    // The time is asked after the write has reached the share, on the open file (a name's
-    // attributes may come from a cache).
-    const bool timed = WriteAll(descriptor, QByteArrayLiteral("clock\n")) == 0 &&
-                       ::fstat(descriptor, &status) == 0;
-    ::close(descriptor);
+    // The time is asked of the share once the write has reached it (closed), past every cache,
+    // as a claim's own time is (Read): both come from the same place.
+    const bool written = WriteAll(descriptor, QByteArrayLiteral("clock\n")) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    struct statx status {};
+    const bool timed = written && closed &&
+                       ::statx(AT_FDCWD, Name(path).constData(), AT_STATX_FORCE_SYNC, STATX_MTIME,
+                               &status) == 0;
     ::unlink(Name(path).constData());
     if (!timed)
         return std::nullopt;
-    return status.st_mtim.tv_sec;
+    return status.stx_mtime.tv_sec;
 }
 
 int List(const QString& folder, QStringList& names) {

@@ -29,9 +29,23 @@ struct PoolShare {
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
-    // Sets the file's time back on the server, as a program that stopped renewing it leaves it.
-    static bool SetBack(const QString& path, int seconds) {
-        const timespec then{QDateTime::currentSecsSinceEpoch() - seconds, 0};
+    // Sets the file's time back on the server, as a program that stopped renewing it leaves it:
+    // from the time the server gave it, not this machine's clock (the tests also run with that
+    // an hour off).
+    // viaMount: the file was written through a mount (not straight on the server).
+    static bool SetBack(const QString& path, int seconds, bool viaMount = true) {
+        // statx: faketime leaves it alone, as it does not stat. Once the content of a file
+        // written through a mount has arrived: sshfs sends a file's bytes after its close has
+        // returned, and their arrival would stamp the time anew.
+        struct statx status {};
+        const auto written = [&path, &status, viaMount] {
+            return ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0,
+                           STATX_MTIME | STATX_SIZE, &status) == 0 &&
+                   (status.stx_size > 0 || !viaMount);
+        };
+        if (!QTest::qWaitFor(written))
+            return false;
+        const timespec then{status.stx_mtime.tv_sec - seconds, 0};
         const timespec times[2] = {then, then};
         return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
     }

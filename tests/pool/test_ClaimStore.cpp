@@ -45,9 +45,15 @@ class ClaimStoreTest : public QObject {
         return PoolShare::OnServer(*share,
                                    QStringLiteral("claims/") + name + QStringLiteral(".claim"));
     }
+    // Once they have arrived: sshfs sends a file's bytes after its close has returned.
     QByteArray ServerClaimBytes(const QString& name) const {
-        QFile file(ClaimOnServer(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray bytes;
+        const bool arrived = QTest::qWaitFor([&] {
+            QFile file(ClaimOnServer(name));
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return !bytes.isEmpty();
+        });
+        return arrived ? bytes : QByteArray();
     }
 
 private Q_SLOTS:
@@ -163,7 +169,8 @@ private Q_SLOTS:
         QVERIFY(PoolShare::SetBack(ClaimOnServer(other), ClaimStore::StaleSeconds + 10));
         QCOMPARE(bob.TakeOver(At(1, other)).outcome, ClaimStore::Outcome::Claimed);
         ann.Release(At(0, other));
-        QVERIFY(ServerClaimBytes(other).contains(bob.RunId().toUtf8()));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ServerClaimBytes(other).contains(bob.RunId().toUtf8()); }));
         // Nothing of the take-over is left beside the claim.
         const QStringList left =
             QDir(PoolShare::OnServer(*share, QStringLiteral("claims"))).entryList(QDir::Files);
@@ -216,11 +223,12 @@ private Q_SLOTS:
         QVERIFY(!listed.stale);
 
         // Seen from the other machine, which has no time of it cached.
-        QVERIFY(PoolShare::SetBack(ClaimOnServer(name), ClaimStore::StaleSeconds + 10));
+        QVERIFY(PoolShare::SetBack(ClaimOnServer(name), ClaimStore::StaleSeconds + 10, false));
         ClaimStore bob(QStringLiteral("Bob"));
         QCOMPARE(bob.Acquire(At(1, name)).outcome, ClaimStore::Outcome::Stale);
         QCOMPARE(bob.TakeOver(At(1, name)).outcome, ClaimStore::Outcome::Claimed);
-        QVERIFY(ServerClaimBytes(name).contains(bob.RunId().toUtf8()));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ServerClaimBytes(name).contains(bob.RunId().toUtf8()); }));
     }
 
     // Outcomes where no claim can be made: the typist reads the folder and the reason.

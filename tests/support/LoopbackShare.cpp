@@ -59,12 +59,20 @@ bool LoopbackShare::IsRoot() {
     return ::geteuid() == 0;
 }
 
+QProcessEnvironment LoopbackShare::ShareEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {QStringLiteral("LD_PRELOAD"), QStringLiteral("FAKETIME")})
+        environment.remove(name);
+    return environment;
+}
+
 QString LoopbackShare::Export() const {
     return folder_.filePath(QStringLiteral("export"));
 }
 
 bool LoopbackShare::Run(const QString& program, const QStringList& arguments) {
     QProcess process;
+    process.setProcessEnvironment(ShareEnvironment());
     process.start(program, arguments);
     if (process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit &&
         process.exitCode() == 0)
@@ -144,6 +152,7 @@ bool LoopbackShare::StartServer() {
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("Server listening");
     };
     server_ = std::make_unique<QProcess>();
+    server_->setProcessEnvironment(ShareEnvironment());
     // The server goes with the test, even one that crashes.
     server_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     server_->setStandardErrorFile(log);

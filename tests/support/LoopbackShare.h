@@ -45,6 +45,9 @@ public:
     bool StartServer();
 
 private:
+    // The test's own environment, without a clock faked for the test (faketime): the server and
+    // the mounts keep the machine's real time, as a share's own do.
+    static QProcessEnvironment ShareEnvironment();
     bool Run(const QString& program, const QStringList& arguments);
 
     QTemporaryDir folder_;
