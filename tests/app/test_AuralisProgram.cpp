@@ -113,6 +113,7 @@ private Q_SLOTS:
                                    "  &Flag This Spot",
                                    "  Ne&xt Flag",
                                    "  Pre&vious Flag",
+                                   "  Flag with &Note...",
                                    "&Loops and Phrases",
                                    "  &Loop the Last Seconds",
                                    "  Mark Loop &Start (A)",
@@ -549,7 +550,8 @@ private Q_SLOTS:
         player->duration = 100;
         const QStringList refused{ActionTable::MarkDone,     ActionTable::MarkDoneNext,
                                   ActionTable::NextDictation, ActionTable::Flag,
-                                  ActionTable::NextFlag,     ActionTable::PreviousFlag};
+                                  ActionTable::NextFlag,     ActionTable::PreviousFlag,
+                                  ActionTable::FlagNote};
         for (const QString& id : ActionTable::Ids())
             QVERIFY2(program.RunAction(id) == !refused.contains(id), qPrintable(id));
         QVERIFY(!program.RunAction(QStringLiteral("no-such-action")));
