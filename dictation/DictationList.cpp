@@ -6,6 +6,7 @@
 #include "VVTools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QtConcurrent>
@@ -82,6 +83,15 @@ void DictationList::ApplyShared() {
         store_.Flush();
         model_.StateChanged();
     }
+}
+
+bool DictationList::StillWaiting(const DictationEntry& entry) {
+    // Opening asks the share itself; a name this machine has cached may have gone.
+    QFile file(entry.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<SharedMark> shared = SharedMarks::ReadOne(entry.path);
+    return !(shared && shared->done && PoolMarks::Matches(*shared, entry));
 }
 
 QString DictationList::ClaimantText(const ClaimStore::Claim& claim) {
@@ -372,6 +382,10 @@ std::optional<QString> DictationList::NextDictation() {
         const ClaimStore::Result claimed = shared_.Claims().Acquire(path);
         switch (claimed.outcome) {
         case ClaimStore::Outcome::Claimed:
+            if (!StillWaiting(*entry)) {
+                shared_.Claims().Release(path);
+                continue;
+            }
             claimAsked_ = path;
             renewTimer_.start();
             return path;

@@ -143,6 +143,9 @@ private:
     void KeepMark(const DictationEntry& entry, const DictationMark& mark);
     // The pool's claims and marks as last read: marks into the state, claims into the model.
     void ApplyShared();
+    // Whether a dictation just claimed is still to be done, as the share has it now: the list
+    // may lag behind another typist who gave it up on marking it done (and moved it away).
+    static bool StillWaiting(const DictationEntry& entry);
     // Claims the loaded dictation once (when listed), giving up any other claim.
     void ClaimLoaded();
     void RenewClaims();

@@ -86,6 +86,10 @@ void Remove(const QString& path) {
     ShareFile::Remove(PoolPaths::For(path, PoolPaths::Marks, PoolPaths::MarkSuffix));
 }
 
+std::optional<SharedMark> ReadOne(const QString& path) {
+    return ReadMark(PoolPaths::For(path, PoolPaths::Marks, PoolPaths::MarkSuffix));
+}
+
 QHash<QString, SharedMark> Read(const QString& folder, QString& error) {
     error.clear();
     QHash<QString, SharedMark> marks;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
 // The marks of a shared folder's dictations that every typist of the pool sees: done, urgent and
 // the note. One small file per dictation in the pool's hidden folder (ClaimStore::PoolFolder),
@@ -40,6 +41,10 @@ void Remove(const QString& path);
 // this program are left out. error: why the marks cannot be read (none are then returned); no
 // pool folder yet is no error. Blocks on the share; any thread.
 QHash<QString, SharedMark> Read(const QString& folder, QString& error);
+
+// The mark of the dictation at path as the share holds it now, past this machine's caches;
+// nothing when it has none (or none of this program's). Blocks on the share; any thread.
+std::optional<SharedMark> ReadOne(const QString& path);
 
 // The folder of a watched folder's marks (whose time changes with every mark written: a poll
 // compares it first).

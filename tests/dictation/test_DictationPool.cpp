@@ -114,6 +114,25 @@ private Q_SLOTS:
         QCOMPARE(bob.list->NextDictation().value_or(QString()), inbox_ + "/c.wav");
     }
 
+    // A typist whose list lags behind (a share's caches) never gets a dictation another typist
+    // has just marked done, nor one moved away to the Done folder meanwhile.
+    void doneMeanwhileIsPassedBy() {
+        Typist ann = Start(QStringLiteral("Ann"));
+        Typist bob = Start(QStringLiteral("Bob"));
+        ann.list->SetLoaded(inbox_ + "/a.wav");
+        QCOMPARE(ann.list->MarkDone(inbox_ + "/a.wav"), QString());
+        QCOMPARE(bob.list->NextDictation().value_or(QString()), inbox_ + "/b.wav");
+        bob.list->SetLoaded(inbox_ + "/b.wav");
+
+        const QString done = inbox_ + "-done";
+        QVERIFY(QDir().mkpath(done));
+        QVERIFY(SettingsSchema::Batch().Set(DictationSettings::DictationDoneFolder, done).Save());
+        QCOMPARE(ann.list->MarkDone(inbox_ + "/c.wav"), QString());
+        QVERIFY(QFileInfo::exists(done + "/c.wav"));
+        QCOMPARE(bob.list->NextDictation().value_or(QString()), QString());
+        QCOMPARE(bob.list->Shared().Claims().Held(), QStringList{inbox_ + "/b.wav"});
+    }
+
     // Loading a dictation another typist has: a live claim is left theirs (and the typist told);
     // a stale one is offered, and taken only when the typist agrees.
     void loadingAnotherTypistsDictation() {
