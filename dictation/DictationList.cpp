@@ -100,9 +100,6 @@ QString DictationList::ClaimantText(const ClaimStore::Claim& claim) {
 
 void DictationList::ClaimLoaded() {
     const QString path = model_.LoadedPath();
-    for (const QString& held : shared_.Claims().Held())
-        if (held != path)
-            shared_.Claims().Release(held);
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
     if (path == claimAsked_ || !entry || !entry->readable || entry->fromRecorder)
         return;
@@ -208,6 +205,10 @@ QString DictationList::SetSort(int column, Qt::SortOrder order) {
 void DictationList::SetLoaded(const QString& name) {
     const std::optional<FileKey> key = FileKey::Of(name);
     model_.SetLoaded(key ? key->path : QString());
+    // Only here: a claim NextDictation has just made waits for its file to be loaded.
+    for (const QString& held : shared_.Claims().Held())
+        if (held != model_.LoadedPath())
+            shared_.Claims().Release(held);
     claimAsked_.clear();
     ClaimLoaded();
 }
@@ -263,11 +264,14 @@ QString DictationList::MarkDone(const QString& path) {
     DictationMark mark = store_.State().MarkOf(*entry->key);
     mark.done = true;
     KeepMark(*entry, mark);
-    // Done on the share first, so that no other typist takes it up once the claim has gone.
-    shared_.Claims().Release(path);
+    // The claim goes once the dictation is done on the share and, when it moves, has left the
+    // folder (Follow): until then no other typist can claim it, and afterwards one that tries
+    // finds it done or gone (StillWaiting), however late its own view of the share.
     const QString doneFolder = DictationSettings::DoneFolder();
-    if (doneFolder.isEmpty() || QFileInfo(path).absolutePath() == QDir::cleanPath(doneFolder))
+    if (doneFolder.isEmpty() || QFileInfo(path).absolutePath() == QDir::cleanPath(doneFolder)) {
+        shared_.Claims().Release(path);
         return {};
+    }
     if (const std::optional<FileTransfer::Result> renamed =
             FileTransfer::RenameInto(path, doneFolder))
         return Follow(*entry, mark, MoveWave(*entry, doneFolder, *renamed));
@@ -304,6 +308,7 @@ DictationList::Move DictationList::MoveWave(const DictationEntry& entry, const Q
 
 QString DictationList::Follow(const DictationEntry& entry, const DictationMark& mark,
                               const Move& move) {
+    shared_.Claims().Release(entry.path);
     if (!move.dictation.error.isEmpty())
         return move.error;
     store_.KeepMark(*entry.key, {});
@@ -372,6 +377,8 @@ std::optional<QString> DictationList::NextDictation() {
     order.setSourceModel(&model_);
     order.sort(filter_.sortColumn(), filter_.sortOrder());
     const QString loaded = model_.LoadedPath();
+    // The first that could not be claimed (a read-only share), should none be claimable.
+    std::optional<QString> unclaimed;
     for (const QString& path : order.Paths()) {
         const std::optional<DictationEntry> entry = model_.EntryOf(path);
         if (path == loaded || !entry || !entry->readable || entry->fromRecorder ||
@@ -393,10 +400,13 @@ std::optional<QString> DictationList::NextDictation() {
         case ClaimStore::Outcome::Stale:
             continue;
         case ClaimStore::Outcome::Failed:
-            // Listed and played all the same, unclaimed.
-            Q_EMIT ShareHint(claimed.problem);
-            return path;
+            if (!unclaimed) {
+                Q_EMIT ShareHint(claimed.problem);
+                unclaimed = path;
+            }
+            continue;
         }
     }
-    return std::nullopt;
+    // Listed and played all the same.
+    return unclaimed;
 }

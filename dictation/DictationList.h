@@ -146,7 +146,7 @@ private:
     // Whether a dictation just claimed is still to be done, as the share has it now: the list
     // may lag behind another typist who gave it up on marking it done (and moved it away).
     static bool StillWaiting(const DictationEntry& entry);
-    // Claims the loaded dictation once (when listed), giving up any other claim.
+    // Claims the loaded dictation once (when listed).
     void ClaimLoaded();
     void RenewClaims();
     // The listed dictation's kept mark, changed by change; nothing for a path not listed.
