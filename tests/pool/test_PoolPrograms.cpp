@@ -32,6 +32,8 @@ namespace {
 constexpr int WaitMs = 30000;
 // A --list through a mount whose cached names are old.
 constexpr int ShareWaitMs = 45000;
+// How long one next-dictation is given to load before it is asked again.
+constexpr int LoadTryMs = 5000;
 
 // One typist's machine: the program, its home and its mount of the share.
 struct Typist {
@@ -412,8 +414,18 @@ private Q_SLOTS:
 
         // The next dictation plays; one claimed by another program is passed by.
         const QString next = names[expected.isEmpty() ? 0 : 1];
-        QVERIFY(Command(typist, QStringLiteral("next-dictation")));
-        QTRY_COMPARE_WITH_TIMEOUT(typist.Loaded(), inbox + next, WaitMs);
+        // Asked again while it does not load: the first read through a mount that has just
+        // reconnected may fail (the program shows why and plays on).
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return Command(typist, QStringLiteral("next-dictation")) &&
+                                QTest::qWaitFor([&] { return typist.Loaded() == inbox + next; },
+                                                LoadTryMs);
+                     },
+                     ShareWaitMs),
+                 qPrintable(typist.Loaded()));
+        QVERIFY(QTest::qWaitFor([&] { return !ClaimantOnServer(next).isEmpty(); }) ||
+                fault == QStringLiteral("read-only"));
         QCOMPARE(ClaimantOnServer(next),
                  fault == QStringLiteral("read-only") ? QString() : typist.name);
         QCOMPARE(typist.program.state(), QProcess::Running);
