@@ -68,7 +68,7 @@ void DictationList::ApplyShared() {
             continue;
         if (const std::optional<ClaimStore::Claim> claim = shared_.ClaimOf(path);
             claim && !claim->ours)
-            claimants.insert(path, ClaimantText(*claim));
+            claimants.insert(path, PoolMarks::Claimant(claim->typist));
         const std::optional<SharedMark> shared = shared_.MarkOf(path);
         if (!shared || !PoolMarks::Matches(*shared, *entry))
             continue;
@@ -94,10 +94,6 @@ bool DictationList::StillWaiting(const DictationEntry& entry) {
     return !(shared && shared->done && PoolMarks::Matches(*shared, entry));
 }
 
-QString DictationList::ClaimantText(const ClaimStore::Claim& claim) {
-    return claim.typist.isEmpty() ? tr("another program") : claim.typist;
-}
-
 void DictationList::ClaimLoaded() {
     const QString path = model_.LoadedPath();
     const std::optional<DictationEntry> entry = model_.EntryOf(path);
@@ -112,10 +108,10 @@ void DictationList::ClaimLoaded() {
     case ClaimStore::Outcome::Taken:
         Q_EMIT ClaimProblem(
             tr("%1 is being typed by %2: you can listen to it, but it stays theirs.")
-                .arg(entry->Name(), ClaimantText({claimed.typist, false, false})));
+                .arg(entry->Name(), PoolMarks::Claimant(claimed.typist)));
         return;
     case ClaimStore::Outcome::Stale:
-        Q_EMIT StaleClaim(path, ClaimantText({claimed.typist, false, true}));
+        Q_EMIT StaleClaim(path, PoolMarks::Claimant(claimed.typist));
         return;
     case ClaimStore::Outcome::Failed:
         Q_EMIT ShareHint(claimed.problem);
@@ -141,7 +137,7 @@ bool DictationList::TakeOver(const QString& path) {
         claimed.outcome == ClaimStore::Outcome::Failed
             ? claimed.problem
             : tr("%1 has been taken by %2 meanwhile.")
-                  .arg(QFileInfo(path).fileName(), ClaimantText({claimed.typist, false, false})));
+                  .arg(QFileInfo(path).fileName(), PoolMarks::Claimant(claimed.typist)));
     return false;
 }
 

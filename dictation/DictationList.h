@@ -97,8 +97,6 @@ public:
     // and carried from the next renewal; an error when the settings file cannot be written
     // (nothing changes then).
     QString SetTypist(const QString& name);
-    // Who has a claimed dictation, for the typist: the typist's name, or that it is unknown.
-    static QString ClaimantText(const ClaimStore::Claim& claim);
 
 Q_SIGNALS:
     // A watched folder or a recorder's folder cannot be read (text for the typist), or can

@@ -1,6 +1,6 @@
 #include "DictationPrint.h"
 
-#include "DictationList.h"
+#include "ClaimStore.h"
 #include "DictationModel.h"
 #include "DictationSettings.h"
 #include "FileNames.h"
@@ -57,7 +57,7 @@ int PrintList(FILE* out, FILE* errors, const QString& stateFolder, const QString
             entries.append(entry);
             const QString name = entry.Name();
             if (const auto claim = claims.constFind(name); claim != claims.cend())
-                claimants.insert(entry.path, DictationList::ClaimantText(*claim));
+                claimants.insert(entry.path, PoolMarks::Claimant(claim->typist));
             if (const auto shared = marks.constFind(name);
                 entry.key && shared != marks.cend() && PoolMarks::Matches(*shared, entry))
                 state.KeepMark(*entry.key, PoolMarks::Merged(state.MarkOf(*entry.key), *shared));

@@ -1,5 +1,7 @@
 #include "PoolMarks.h"
 
+#include <QCoreApplication>
+
 namespace PoolMarks {
 
 bool Matches(const SharedMark& shared, const DictationEntry& entry) {
@@ -20,6 +22,10 @@ DictationMark Merged(const DictationMark& local, const SharedMark& shared) {
 
 SharedMark Of(const DictationMark& local, const DictationEntry& entry, const QString& typist) {
     return {local.done, local.urgent, local.note, typist, entry.size, entry.modifiedMs};
+}
+
+QString Claimant(const QString& typist) {
+    return typist.isEmpty() ? QCoreApplication::translate("PoolMarks", "another program") : typist;
 }
 
 } // namespace PoolMarks

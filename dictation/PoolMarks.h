@@ -15,4 +15,8 @@ DictationMark Merged(const DictationMark& local, const SharedMark& shared);
 // The shared mark of local for the recording listed as entry, made by typist.
 SharedMark Of(const DictationMark& local, const DictationEntry& entry, const QString& typist);
 
+// Who has claimed a dictation, for the typist: the claim's typist, or that it is another
+// program's (a claim file that cannot be read as this program's).
+QString Claimant(const QString& typist);
+
 } // namespace PoolMarks
