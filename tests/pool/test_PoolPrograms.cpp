@@ -226,21 +226,27 @@ class PoolProgramsTest : public QObject {
         QSet<QString> now;
         for (const Typist* typist : typists) {
             const QString inbox = typist->mount + u'/' + Queue() + QStringLiteral("/inbox/");
-            const bool loaded = QTest::qWaitFor(
+            // Read once: the program may move on (mark done, move to done/) between two reads.
+            QString loaded;
+            const bool found = QTest::qWaitFor(
                 [&] {
-                    return typist->Loaded().startsWith(inbox) &&
-                           typist->Loaded() != before.value(typist->name);
+                    loaded = typist->Loaded();
+                    return loaded.startsWith(inbox) && loaded != before.value(typist->name);
                 },
                 WaitMs);
-            QVERIFY2(loaded, qPrintable(typist->name + " has loaded " + typist->Loaded()));
-            const QString name = typist->Loaded().mid(inbox.size());
-            before.insert(typist->name, typist->Loaded());
+            QVERIFY2(found, qPrintable(typist->name + " has loaded " + loaded));
+            const QString name = loaded.mid(inbox.size());
+            before.insert(typist->name, loaded);
             QVERIFY2(!loadedBy.contains(name),
                      qPrintable(name + " loaded by " + typist->name + " and " + loadedBy.value(name)));
             loadedBy.insert(name, typist->name);
             now.insert(name);
             // sshfs sends a claim's bytes after its close has returned.
-            QVERIFY(QTest::qWaitFor([&] { return !ClaimantOnServer(name).isEmpty(); }));
+            QVERIFY2(QTest::qWaitFor([&] { return !ClaimantOnServer(name).isEmpty(); }),
+                     qPrintable(typist->name + " holds no claim on " + name + " on the server: " +
+                                QDir(OnServer(QStringLiteral("inbox/.auralis2000/claims")))
+                                    .entryList(QDir::Files)
+                                    .join(u' ')));
             QCOMPARE(ClaimantOnServer(name), typist->name);
         }
         QCOMPARE(now.size(), int(typists.size()));
