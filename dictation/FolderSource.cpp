@@ -1,6 +1,7 @@
 #include "FolderSource.h"
 
 #include "FileSystemKind.h"
+#include "ShareFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ void FolderSource::Rescan(const QString& folder) {
         watcher_.addPath(folder);
     if (!local_.contains(folder) && !polled_.contains(folder)) {
         if (FileSystemKind::IsNetwork(folder)) {
-            polled_.insert(folder, {QFileInfo(folder).lastModified().toMSecsSinceEpoch()});
+            polled_.insert(folder, {ShareFile::FolderTime(folder).value_or(-1)});
             pollTimer_->start();
         } else {
             local_.insert(folder);
@@ -161,7 +162,7 @@ void FolderSource::ScheduleCheck() {
 
 void FolderSource::PollNetworkFolders() {
     for (const QString& folder : polled_.keys()) {
-        const qint64 time = QFileInfo(folder).lastModified().toMSecsSinceEpoch();
+        const qint64 time = ShareFile::FolderTime(folder).value_or(-1);
         Stamp& stamp = polled_[folder];
         if (time != stamp.time)
             stamp = {time, RereadPolls};

@@ -1,5 +1,7 @@
 #include "SharedFolders.h"
 
+#include "ShareFile.h"
+
 #include <QFileInfo>
 #include <QTimer>
 #include <QtConcurrent>
@@ -8,8 +10,7 @@ namespace {
 
 // The time of a folder of the pool, in ms; -1 when it is not there (yet) or cannot be read.
 qint64 StampOf(const QString& folder) {
-    const QFileInfo info(folder);
-    return info.isDir() ? info.lastModified().toMSecsSinceEpoch() : -1;
+    return ShareFile::FolderTime(folder).value_or(-1);
 }
 
 QString NameOf(const QString& path) {

@@ -137,13 +137,22 @@ std::optional<qint64> Now(const QString& folder, const QString& part, const QStr
     const bool written = WriteAll(descriptor, QByteArrayLiteral("clock\n")) == 0;
     const bool closed = ::close(descriptor) == 0;
     struct statx status {};
-    const bool timed = written && closed &&
-                       ::statx(AT_FDCWD, Name(path).constData(), AT_STATX_FORCE_SYNC, STATX_MTIME,
-                               &status) == 0;
+    const bool timed =
+        written && closed &&
+        ::statx(AT_FDCWD, Name(path).constData(), AT_STATX_FORCE_SYNC, STATX_MTIME, &status) == 0;
     ::unlink(Name(path).constData());
     if (!timed)
         return std::nullopt;
     return status.stx_mtime.tv_sec;
+}
+
+std::optional<qint64> FolderTime(const QString& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, Name(path).constData(), AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_MTIME,
+                &status) != 0 ||
+        !S_ISDIR(status.stx_mode))
+        return std::nullopt;
+    return status.stx_mtime.tv_sec * 1000 + status.stx_mtime.tv_nsec / 1000000;
 }
 
 int List(const QString& folder, QStringList& names) {

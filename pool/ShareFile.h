@@ -37,6 +37,11 @@ Content Read(const QString& path);
 // tag's own written there now (then removed). Nothing when it cannot be written.
 std::optional<qint64> Now(const QString& folder, const QString& part, const QString& tag);
 
+// The time of the last change of the folder at path, in ms, as the share has it now: past this
+// machine's cache of attributes, which NFS keeps for a folder up to a minute by default. Nothing
+// when it is no folder or cannot be reached.
+std::optional<qint64> FolderTime(const QString& path);
+
 // The names in folder, without "." and "..".
 int List(const QString& folder, QStringList& names);
 

@@ -18,6 +18,10 @@ class TestNetworkFolders : public QObject {
 
 private:
     LoopbackShare share_;
+    // A mount whose folders' times this machine keeps for 30 s, as NFS keeps them for 30 to 60 s
+    // by default (sshfs keeps nothing itself here; the kernel keeps what it was told, and does
+    // not ask again when a path through the folder is looked up).
+    QString cached_;
     // Long enough for the mounts' caches of names and times (sshfs keeps them up to 20 s).
     static constexpr int SeenMs = 60000;
 
@@ -27,6 +31,9 @@ private Q_SLOTS:
         if (!LoopbackShare::IsRoot())
             QSKIP("sshfs mounts of the loopback share need root (as in CI)");
         QVERIFY2(share_.Start(2), qPrintable(share_.Problem()));
+        cached_ =
+            share_.AddMount(false, QStringLiteral("cache=no,attr_timeout=30,entry_timeout=30"));
+        QVERIFY2(!cached_.isEmpty(), qPrintable(share_.Problem()));
         QVERIFY(QDir().mkpath(share_.Export() + "/inbox"));
     }
 
@@ -65,6 +72,58 @@ private Q_SLOTS:
                 return claim && claim->typist == QStringLiteral("Ann") && !claim->ours;
             },
             SeenMs));
+    }
+
+    // Where this machine keeps a folder's time for a while, the polls ask the share for it: a
+    // dictation dropped and a claim made by another machine show at the next polls, not once
+    // the cached time has run out.
+    void changesSeenPastTheAttributeCache() {
+        const QString server = share_.Export() + "/cached";
+        QVERIFY(QDir().mkpath(server + "/.auralis2000/claims"));
+        // Times long past: a change now is a new time, though the share's are whole seconds.
+        DictationFixture::Age(server + "/.auralis2000/claims", 3600);
+        DictationFixture::Age(server, 3600);
+        const QString folder = cached_ + "/cached";
+        FolderSource source;
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        source.SetFolders({folder});
+        SharedFolders bob(QStringLiteral("Bob"));
+        bob.SetFolders({folder});
+        // The polls a new time brings anyway are spent; the folders' times are in the cache.
+        for (int poll = 0; poll <= FolderSource::RereadPolls; ++poll) {
+            source.PollNetworkFolders();
+            QVERIFY(QTest::qWaitFor([&bob] { return !bob.Polling(); }));
+            bob.Poll();
+        }
+        QVERIFY(QTest::qWaitFor([&bob] { return !bob.Polling(); }));
+        listed.clear();
+
+        QVERIFY(DictationFixture::WriteOld(server + "/dropped.wav", "RIFF", 300));
+        ClaimStore ann(QStringLiteral("Ann"));
+        QCOMPARE(ann.Acquire(share_.Mount(0) + "/cached/dropped.wav").outcome,
+                 ClaimStore::Outcome::Claimed);
+        const QString dropped = folder + "/dropped.wav";
+        const auto listedNow = [&listed, &dropped] {
+            for (const QList<QVariant>& signal : listed)
+                for (const DictationEntry& entry : signal.first().value<QList<DictationEntry>>())
+                    if (entry.path == dropped)
+                        return true;
+            return false;
+        };
+        const auto claimedNow = [&bob, &dropped] {
+            const std::optional<ClaimStore::Claim> claim = bob.ClaimOf(dropped);
+            return claim && claim->typist == QStringLiteral("Ann");
+        };
+        // Polled by hand for a third of the cache's time: a poll that reads the cached time
+        // sees nothing change all that while.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                source.PollNetworkFolders();
+                if (!bob.Polling())
+                    bob.Poll();
+                return listedNow() && claimedNow();
+            },
+            10000));
     }
 };
 

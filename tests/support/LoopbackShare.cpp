@@ -123,13 +123,15 @@ bool LoopbackShare::Start(int mounts) {
     return true;
 }
 
-QString LoopbackShare::AddMount(bool readOnly) {
+QString LoopbackShare::AddMount(bool readOnly, const QString& extra) {
     const QString mount = folder_.filePath(QStringLiteral("mount%1").arg(mounts_.size()));
     QString options = QStringLiteral("IdentityFile=%1,StrictHostKeyChecking=no,"
                                      "UserKnownHostsFile=/dev/null,BatchMode=yes,reconnect")
                           .arg(folder_.filePath(QStringLiteral("client_key")));
     if (readOnly)
         options += QStringLiteral(",ro");
+    if (!extra.isEmpty())
+        options += QLatin1Char(',') + extra;
     // sshfs returns once the mount is made (it goes on in the background).
     if (!QDir().mkpath(mount) ||
         !Run(QStringLiteral("sshfs"),

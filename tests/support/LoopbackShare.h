@@ -32,8 +32,9 @@ public:
 
     // Starts the server and makes mounts of the export; false with Problem() set on failure.
     bool Start(int mounts);
-    // One more mount of the export, read-only when asked; its path, or empty (Problem() says).
-    QString AddMount(bool readOnly);
+    // One more mount of the export, read-only when asked, with sshfs's options (-o) extra
+    // besides; its path, or empty (Problem() says).
+    QString AddMount(bool readOnly, const QString& extra = QString());
     QString Problem() const { return problem_; }
 
     QString Export() const;
