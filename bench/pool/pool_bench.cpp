@@ -8,11 +8,12 @@
 //   measured), CPU time over IDLE-SECONDS (60) as a share of one core, from /proc/<pid>/stat;
 //   the sshfs process of its mount beside it.
 // - visibility: another mount makes a claim, writes a done mark, adds a dictation; the time until
-//   a dictation list in this process (its model) shows it, with the mount's default caches and
-//   with dir_cache=no (a mount of our own, as LoopbackShare mounts with its defaults only).
+//   a dictation list in this process (its model) shows it, with the mount's default caches,
+//   with dir_cache=no, and with a folder's time kept 30 s by the kernel (as NFS keeps it).
 #include "ClaimStore.h"
 #include "DictationList.h"
 #include "DictationSettings.h"
+#include "FolderSource.h"
 #include "LoopbackShare.h"
 #include "PcmWave.h"
 #include "PlayerSettings.h"
@@ -33,10 +34,10 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,8 @@ namespace {
 constexpr int Claims = 200;
 constexpr int IdleDictations = 2000;
 constexpr int Repeats = 3;
+// Changes made after a quiet spell, per mount.
+constexpr int QuietRepeats = 2;
 constexpr qint64 GiveUpMs = 60000;
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -76,7 +79,8 @@ double CpuSeconds(qint64 pid) {
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13)
         return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
 }
 
 // The sshfs process serving mount, and its command line.
@@ -95,17 +99,6 @@ std::optional<std::pair<qint64, QStringList>> SshfsOf(const QString& mount) {
             return std::make_pair(entry.toLongLong(), arguments);
     }
     return std::nullopt;
-}
-
-// Another mount of the share, as mount is made, with more sshfs options; empty on failure.
-QString MountLike(const QString& mount, const QString& options, const QString& at) {
-    const std::optional<std::pair<qint64, QStringList>> sshfs = SshfsOf(mount);
-    if (!sshfs || !QDir().mkpath(at))
-        return {};
-    QStringList arguments = sshfs->second.mid(1);
-    arguments.back() = at;
-    arguments << QStringLiteral("-o") << options;
-    return QProcess::execute(sshfs->second.front(), arguments) == 0 ? at : QString();
 }
 
 // Processes events until done() or GiveUpMs; the milliseconds taken, or nothing.
@@ -150,13 +143,15 @@ void ClaimTime(const LoopbackShare& share) {
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     PrintFigure("claim, Acquire + Release, median of 200", Percentile(ms, 0.5), "ms", "none set");
-    PrintFigure("claim, Acquire + Release, 95th percentile", Percentile(ms, 0.95), "ms", "none set");
+    PrintFigure("claim, Acquire + Release, 95th percentile", Percentile(ms, 0.95), "ms",
+                "none set");
 }
 
 // The settings file of a home: the program's and this process's alike.
 bool Configure(const QString& home, const QString& folder, const QString& typist) {
     QDir().mkpath(home + QStringLiteral("/XDG_CONFIG_HOME"));
-    mod_RegistryAPI::UseSettingsFile(home + QStringLiteral("/XDG_CONFIG_HOME/Corvane Software.conf"));
+    mod_RegistryAPI::UseSettingsFile(home +
+                                     QStringLiteral("/XDG_CONFIG_HOME/Corvane Software.conf"));
     return SettingsSchema::Batch()
         .Set(DictationSettings::DictationFolders, folder)
         .Set(DictationSettings::TypistName, typist)
@@ -169,7 +164,8 @@ void IdleCost(const LoopbackShare& share, int seconds) {
     const QString name = QStringLiteral("idle-bench");
     QDir().mkpath(share.Export() + u'/' + name);
     for (int i = 0; i < IdleDictations; ++i)
-        if (!PutDictation(share.Export() + u'/' + name + QStringLiteral("/memo-%1.wav").arg(i, 4, 10, QLatin1Char('0')))) {
+        if (!PutDictation(share.Export() + u'/' + name +
+                          QStringLiteral("/memo-%1.wav").arg(i, 4, 10, QLatin1Char('0')))) {
             std::printf("idle: the dictations cannot be written\n");
             return;
         }
@@ -178,7 +174,8 @@ void IdleCost(const LoopbackShare& share, int seconds) {
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* xdg :
+         {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.filePath(QString::fromLatin1(xdg));
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -246,12 +243,17 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
         Spin(4000);
         const QString claim = QStringLiteral("/memo-%1.wav").arg(i);
         other.Acquire(changed + claim);
-        if (const auto ms = TimeUntil([&] { return !list.Model().ClaimantOf(watched + claim).isEmpty(); }))
+        if (const auto ms =
+                TimeUntil([&] { return !list.Model().ClaimantOf(watched + claim).isEmpty(); }))
             claimed.push_back(*ms);
 
         const QString mark = QStringLiteral("/memo-%1.wav").arg(Repeats + i);
         const QFileInfo file(changed + mark);
-        SharedMarks::Write(changed + mark, {true, false, {}, QStringLiteral("Other"), file.size(),
+        SharedMarks::Write(changed + mark, {true,
+                                            false,
+                                            {},
+                                            QStringLiteral("Other"),
+                                            file.size(),
                                             file.lastModified().toMSecsSinceEpoch()});
         if (const auto ms = TimeUntil([&] {
                 return list.Model().StateOf(watched + mark) == DictationModel::State::Done;
@@ -260,22 +262,42 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
 
         const QString fresh = QStringLiteral("/new-%1.wav").arg(i);
         PutDictation(changed + fresh);
-        if (const auto ms = TimeUntil([&] { return list.Model().Paths().contains(watched + fresh); }))
+        if (const auto ms =
+                TimeUntil([&] { return list.Model().Paths().contains(watched + fresh); }))
             added.push_back(*ms);
     }
-    const auto print = [&label](const char* what, const std::vector<double>& ms) {
+    // After a quiet spell longer than the polls a change brings, which read the names whatever
+    // the folder's time says: only that time tells then. The claims are on the dictations added
+    // above.
+    std::vector<double> quietClaimed, quietAdded;
+    for (int i = 0; i < QuietRepeats; ++i) {
+        Spin((FolderSource::RereadPolls + 2) * FolderSource::PollMs);
+        const QString claim = QStringLiteral("/new-%1.wav").arg(i);
+        other.Acquire(changed + claim);
+        if (const auto ms =
+                TimeUntil([&] { return !list.Model().ClaimantOf(watched + claim).isEmpty(); }))
+            quietClaimed.push_back(*ms);
+        const QString fresh = QStringLiteral("/quiet-%1.wav").arg(i);
+        PutDictation(changed + fresh);
+        if (const auto ms =
+                TimeUntil([&] { return list.Model().Paths().contains(watched + fresh); }))
+            quietAdded.push_back(*ms);
+    }
+    const auto print = [&label](const char* what, const std::vector<double>& ms, int tries) {
         const QString line = QStringLiteral("visibility, %1 (%2), median of %3 (%4 seen)")
                                  .arg(QString::fromLatin1(what), label)
-                                 .arg(Repeats)
+                                 .arg(tries)
                                  .arg(ms.size());
         if (ms.empty())
             std::printf("%s: not seen within %lld s\n", qPrintable(line), GiveUpMs / 1000);
         else
             PrintFigure(qPrintable(line), Percentile(ms, 0.5) / 1000, "s", "< 5 s");
     };
-    print("a claim", claimed);
-    print("a done mark", done);
-    print("a new dictation", added);
+    print("a claim", claimed, Repeats);
+    print("a done mark", done, Repeats);
+    print("a new dictation", added, Repeats);
+    print("a claim after a quiet spell", quietClaimed, QuietRepeats);
+    print("a new dictation after a quiet spell", quietAdded, QuietRepeats);
 }
 
 } // namespace
@@ -295,16 +317,19 @@ int main(int argc, char** argv) {
     ClaimTime(share);
     std::fflush(stdout);
     QTemporaryDir home;
-    const QString fresh = MountLike(share.Mount(1), QStringLiteral("dir_cache=no"),
-                                    home.filePath(QStringLiteral("fresh-mount")));
-    Visibility(share, share.Mount(0), share.Mount(1), QStringLiteral("default caches"), home.path());
-    if (fresh.isEmpty())
-        std::printf("visibility (dir_cache=no): the mount cannot be made\n");
-    else
-        Visibility(share, fresh, share.Mount(1), QStringLiteral("dir_cache=no"), home.path());
+    Visibility(share, share.Mount(0), share.Mount(1), QStringLiteral("default caches"),
+               home.path());
+    // sshfs keeping no names; and keeping nothing itself while the kernel keeps a folder's
+    // time for 30 s, as NFS does by default.
+    for (const QString& options : {QStringLiteral("dir_cache=no"),
+                                   QStringLiteral("cache=no,attr_timeout=30,entry_timeout=30")}) {
+        const QString mount = share.AddMount(false, options);
+        if (mount.isEmpty())
+            std::printf("visibility (%s): the mount cannot be made\n", qPrintable(options));
+        else
+            Visibility(share, mount, share.Mount(1), options, home.path());
+    }
     std::fflush(stdout);
     IdleCost(share, idleSeconds);
-    if (!fresh.isEmpty())
-        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), fresh});
     return 0;
 }
