@@ -1,11 +1,13 @@
 #include "FolderSource.h"
 
 #include "FileSystemKind.h"
+#include "PoolPaths.h"
 #include "ShareFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
+#include <optional>
 
 FolderSource::FolderSource(bool fromRecorder, QObject* parent)
     : QObject(parent), fromRecorder_(fromRecorder), settleTimer_(new QTimer(this)),
@@ -84,12 +86,23 @@ void FolderSource::Rescan(const QString& folder) {
             local_.insert(folder);
         }
     }
+    // A file's time is the share's, which may be well behind this machine's clock (a dictation
+    // still being copied would look old): a network folder's new files are judged by the share's
+    // own clock, asked once a scan and only when needed. A share that cannot be written to keeps
+    // this machine's clock.
+    std::optional<std::optional<qint64>> shareNow;
+    const bool network = polled_.contains(folder);
+    const auto now = [&shareNow, &folder, network] {
+        if (network && !shareNow)
+            shareNow = ShareFile::Now(folder, PoolPaths::Runs, QStringLiteral("clock"));
+        return network && *shareNow ? **shareNow * 1000 : QDateTime::currentMSecsSinceEpoch();
+    };
     QSet<QString> present;
     QList<DictationEntry> settled;
     for (DictationEntry entry : found) {
         entry.fromRecorder = fromRecorder_;
         present.insert(entry.path);
-        if (Settled(entry))
+        if (Settled(entry, now))
             settled.append(entry);
     }
     const auto gone = [&folder, &present](const DictationEntry& entry) {
@@ -109,14 +122,14 @@ void FolderSource::Rescan(const QString& folder) {
 }
 
 // A file found by a scan: listed when it is old enough, otherwise it waits for the next check.
-bool FolderSource::Settled(const DictationEntry& entry) {
+bool FolderSource::Settled(const DictationEntry& entry, const std::function<qint64()>& now) {
     const auto listed = listed_.constFind(entry.path);
     if (listed != listed_.constEnd() && listed->SameAs(entry)) {
         settling_.remove(entry.path);
         return false;
     }
     // Anything but a readable file never grows into a dictation: it is listed as it is.
-    if (!entry.readable || QDateTime::currentMSecsSinceEpoch() - entry.modifiedMs >= SettleMs) {
+    if (!entry.readable || now() - entry.modifiedMs >= SettleMs) {
         settling_.remove(entry.path);
         return true;
     }

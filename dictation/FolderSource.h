@@ -7,18 +7,20 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 class QTimer;
 
 // The dictation files of a set of folders, kept up to date as files arrive, change, are renamed
 // and go (inotify through QFileSystemWatcher on the folders). A file is listed only once it has
 // stopped changing: one whose size and time stay the same from one settle check to the next, or
-// whose time of last change lies a settle interval in the past when it is found (files already
-// there at start-up list at once; so do entries that are no readable file). A folder that cannot be
-// read or vanishes is reported and its files unlisted; it is tried again at every settle check
-// until it can be read. A folder on a network file system (NFS, SMB, sshfs), where inotify hears
-// nothing of other machines' changes, is also polled every PollMs: its time first, read again
-// when that has changed (and at a few polls after, as its names may show later). GUI thread.
+// whose time of last change lies a settle interval in the past when it is found, by the clock of
+// the folder's own file system (files already there at start-up list at once; so do entries that
+// are no readable file). A folder that cannot be read or vanishes is reported and its files
+// unlisted; it is tried again at every settle check until it can be read. A folder on a network
+// file system (NFS, SMB, sshfs), where inotify hears nothing of other machines' changes, is also
+// polled every PollMs: its time first, read again when that has changed (and at a few polls after,
+// as its names may show later). GUI thread.
 class FolderSource : public QObject {
     Q_OBJECT
 
@@ -64,8 +66,9 @@ Q_SIGNALS:
 
 private:
     void Forget(const QString& folder);
-    // Whether a file found now is to be listed now.
-    bool Settled(const DictationEntry& entry);
+    // Whether a file found now is to be listed now. now: the time in ms since the epoch by the
+    // clock of the entry's folder.
+    bool Settled(const DictationEntry& entry, const std::function<qint64()>& now);
     void List(const QList<DictationEntry>& entries);
     void ScheduleCheck();
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(DictationEntry)
 
@@ -124,6 +126,35 @@ private Q_SLOTS:
                 return listedNow() && claimedNow();
             },
             10000));
+    }
+
+    // A dictation still being copied onto a share whose clock is behind this machine's (this
+    // test runs again with this machine an hour ahead) is listed once it has stopped changing,
+    // not at once for looking an hour old.
+    void fileBeingCopiedWaitsForTheShareClock() {
+        const QString server = share_.Export() + "/copying";
+        QVERIFY(QDir().mkpath(server));
+        QVERIFY(DictationFixture::WriteBytes(server + "/arriving.wav", "RIFF"));
+        // Its time a minute ahead of the share's clock, so that it stays new by that clock
+        // however slowly this test runs. statx: faketime leaves its times alone.
+        struct statx written {};
+        QCOMPARE(::statx(AT_FDCWD, QFile::encodeName(server + "/arriving.wav").constData(), 0,
+                         STATX_MTIME, &written),
+                 0);
+        const timespec ahead{written.stx_mtime.tv_sec + 60, 0};
+        const timespec times[2] = {ahead, ahead};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(server + "/arriving.wav").constData(),
+                             times, 0),
+                 0);
+        FolderSource source;
+        QSignalSpy listed(&source, &FolderSource::Listed);
+        source.SetFolders({share_.Mount(0) + "/copying"});
+        QCOMPARE(listed.size(), 0);
+        QCOMPARE(source.Settling(), 1);
+        source.CheckSettled();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().first().value<QList<DictationEntry>>().first().path,
+                 share_.Mount(0) + "/copying/arriving.wav");
     }
 };
 
