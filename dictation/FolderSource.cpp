@@ -89,9 +89,9 @@ void FolderSource::Rescan(const QString& folder) {
     // A file's time is the share's, which may be well behind this machine's clock (a dictation
     // still being copied would look old): a network folder's new files are judged by the share's
     // own clock, asked once a scan and only when needed. A share that cannot be written to keeps
-    // this machine's clock.
+    // this machine's clock, and so does a recorder (written to by nobody but its owner).
     std::optional<std::optional<qint64>> shareNow;
-    const bool network = polled_.contains(folder);
+    const bool network = !fromRecorder_ && polled_.contains(folder);
     const auto now = [&shareNow, &folder, network] {
         if (network && !shareNow)
             shareNow = ShareFile::Now(folder, PoolPaths::Runs, QStringLiteral("clock"));

@@ -156,6 +156,20 @@ private Q_SLOTS:
         QCOMPARE(listed.first().first().value<QList<DictationEntry>>().first().path,
                  share_.Mount(0) + "/copying/arriving.wav");
     }
+
+    // A recorder on a FUSE file system (ntfs-3g, exfat-fuse) is polled like a share, but nothing
+    // is ever written to it.
+    void recorderIsNotWrittenTo() {
+        const QString server = share_.Export() + "/recorder";
+        QVERIFY(QDir().mkpath(server));
+        QVERIFY(DictationFixture::WriteOld(server + "/memo.wav", "RIFF", 300));
+        FolderSource recorder(true);
+        QSignalSpy listed(&recorder, &FolderSource::Listed);
+        recorder.SetFolders({share_.Mount(0) + "/recorder"});
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(QDir(server).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"memo.wav"});
+    }
 };
 
 QTEST_MAIN(TestNetworkFolders)
