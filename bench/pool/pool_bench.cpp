@@ -57,13 +57,18 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
-// An old, short dictation at path (the server's side, or through a mount).
-bool PutDictation(const QString& path) {
+// A short dictation at path (the server's side, or through a mount), as a recorder's copy
+// leaves it: its time is the share's now.
+bool PutNewDictation(const QString& path) {
     QFile file(path);
     const QByteArray bytes = PcmWave::Silence(0.5);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A short dictation at path, an hour old.
+bool PutDictation(const QString& path) {
+    if (!PutNewDictation(path))
         return false;
-    file.close();
     const timespec then{QDateTime::currentSecsSinceEpoch() - 3600, 0};
     const timespec times[2] = {then, then};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
@@ -237,15 +242,24 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
         return;
     }
     ClaimStore other(QStringLiteral("Other"));
+    // Another machine claims the dictation, or adds it; the time until the list shows it.
+    const auto claim = [&](const QString& dictation, std::vector<double>& times) {
+        other.Acquire(changed + dictation);
+        if (const auto ms =
+                TimeUntil([&] { return !list.Model().ClaimantOf(watched + dictation).isEmpty(); }))
+            times.push_back(*ms);
+    };
+    const auto add = [&](const QString& dictation, std::vector<double>& times) {
+        PutNewDictation(changed + dictation);
+        if (const auto ms =
+                TimeUntil([&] { return list.Model().Paths().contains(watched + dictation); }))
+            times.push_back(*ms);
+    };
     std::vector<double> claimed, done, added;
     for (int i = 0; i < Repeats; ++i) {
         // Some time after the last change, as another typist's changes come.
         Spin(4000);
-        const QString claim = QStringLiteral("/memo-%1.wav").arg(i);
-        other.Acquire(changed + claim);
-        if (const auto ms =
-                TimeUntil([&] { return !list.Model().ClaimantOf(watched + claim).isEmpty(); }))
-            claimed.push_back(*ms);
+        claim(QStringLiteral("/memo-%1.wav").arg(i), claimed);
 
         const QString mark = QStringLiteral("/memo-%1.wav").arg(Repeats + i);
         const QFileInfo file(changed + mark);
@@ -260,11 +274,7 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
             }))
             done.push_back(*ms);
 
-        const QString fresh = QStringLiteral("/new-%1.wav").arg(i);
-        PutDictation(changed + fresh);
-        if (const auto ms =
-                TimeUntil([&] { return list.Model().Paths().contains(watched + fresh); }))
-            added.push_back(*ms);
+        add(QStringLiteral("/new-%1.wav").arg(i), added);
     }
     // After a quiet spell longer than the polls a change brings, which read the names whatever
     // the folder's time says: only that time tells then. The claims are on the dictations added
@@ -272,16 +282,8 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
     std::vector<double> quietClaimed, quietAdded;
     for (int i = 0; i < QuietRepeats; ++i) {
         Spin((FolderSource::RereadPolls + 2) * FolderSource::PollMs);
-        const QString claim = QStringLiteral("/new-%1.wav").arg(i);
-        other.Acquire(changed + claim);
-        if (const auto ms =
-                TimeUntil([&] { return !list.Model().ClaimantOf(watched + claim).isEmpty(); }))
-            quietClaimed.push_back(*ms);
-        const QString fresh = QStringLiteral("/quiet-%1.wav").arg(i);
-        PutDictation(changed + fresh);
-        if (const auto ms =
-                TimeUntil([&] { return list.Model().Paths().contains(watched + fresh); }))
-            quietAdded.push_back(*ms);
+        claim(QStringLiteral("/new-%1.wav").arg(i), quietClaimed);
+        add(QStringLiteral("/quiet-%1.wav").arg(i), quietAdded);
     }
     const auto print = [&label](const char* what, const std::vector<double>& ms, int tries) {
         const QString line = QStringLiteral("visibility, %1 (%2), median of %3 (%4 seen)")
