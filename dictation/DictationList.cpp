@@ -2,6 +2,7 @@
 
 #include "DictationSettings.h"
 #include "PoolMarks.h"
+#include "ReadableFile.h"
 #include "StateStore.h"
 #include "VVTools.h"
 
@@ -87,8 +88,8 @@ void DictationList::ApplyShared() {
 
 bool DictationList::StillWaiting(const DictationEntry& entry) {
     // Opening asks the share itself; a name this machine has cached may have gone.
-    QFile file(entry.path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!ReadableFile::Open(entry.path, file).isEmpty())
         return false;
     const std::optional<SharedMark> shared = SharedMarks::ReadOne(entry.path);
     return !(shared && shared->done && PoolMarks::Matches(*shared, entry));

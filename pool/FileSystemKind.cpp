@@ -1,6 +1,7 @@
 #include "FileSystemKind.h"
 
-#include <QFile>
+#include "FileNames.h"
+
 #include <cstdint>
 #include <sys/vfs.h>
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t NetworkTypes[] = {
 
 bool IsNetwork(const QString& folder) {
     struct statfs system {};
-    if (folder.isEmpty() || statfs(QFile::encodeName(folder).constData(), &system) != 0)
+    if (folder.isEmpty() || statfs(FileNames::Encode(folder).constData(), &system) != 0)
         return false;
     // f_type is signed and 32 bits wide on some machines: CIFS's value would be negative.
     const auto type = static_cast<std::uint32_t>(system.f_type);

@@ -1,8 +1,8 @@
 #include "ShareFile.h"
 
+#include "FileNames.h"
 #include "PoolPaths.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace ShareFile {
 namespace {
 
 QByteArray Name(const QString& path) {
-    return QFile::encodeName(path);
+    return FileNames::Encode(path);
 }
 
 int ErrorOf(int result) {
@@ -166,7 +166,7 @@ int List(const QString& folder, QStringList& names) {
         const dirent* entry = ::readdir(directory);
         if (!entry)
             return errno;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = FileNames::Decode(entry->d_name);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             names.append(name);
     }

@@ -8,7 +8,8 @@
 // The file operations of the pool, in plain POSIX calls, because their atomicity is what keeps
 // typists apart on a share: an exclusive create, a rename, a hard link and a rewrite that never
 // creates. Each returns 0 or the errno of the call that failed. Names are encoded with
-// QFile::encodeName. All block on the share; any thread.
+// FileNames (a name that is not UTF-8 is the same file as everywhere in the program). All block
+// on the share; any thread.
 namespace ShareFile {
 
 // The most a pool file is read of; a larger one is not ours and fails to parse.

@@ -1,6 +1,8 @@
 #include "DictationFixture.h"
 #include "DictationList.h"
 #include "DictationSettings.h"
+#include "FileNames.h"
+#include "FileNames.h"
 #include "SettingsAccess.h"
 #include "StateFile.h"
 #include "StateStore.h"
@@ -112,6 +114,21 @@ private Q_SLOTS:
         QCOMPARE(Status(bob, "/c.wav"), QStringLiteral("new"));
         // Urgent (Ann's mark) first.
         QCOMPARE(bob.list->NextDictation().value_or(QString()), inbox_ + "/c.wav");
+    }
+
+    // A dictation whose name is not UTF-8 (a recorder's Latin-1 name) is claimed, shown as taken
+    // and marked across the pool under its own name, like any other.
+    void nameThatIsNotUtf8() {
+        const QString name = FileNames::Decode(QByteArrayLiteral("/r\xe9union.wav"));
+        QVERIFY(WriteOld(inbox_ + name, PcmWave::Silence(1), 600));
+        Typist ann = Start(QStringLiteral("Ann"));
+        Typist bob = Start(QStringLiteral("Bob"));
+        QCOMPARE(ann.list->NextDictation().value_or(QString()), inbox_ + name);
+        ann.list->SetLoaded(inbox_ + name);
+        ann.list->SetNote(inbox_ + name, QStringLiteral("names in Latin-1"));
+        Read(bob);
+        QCOMPARE(Status(bob, name), QStringLiteral("taken by Ann"));
+        QCOMPARE(bob.list->Model().MarkOf(inbox_ + name).note, QStringLiteral("names in Latin-1"));
     }
 
     // A typist whose list lags behind (a share's caches) never gets a dictation another typist
