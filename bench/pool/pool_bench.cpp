@@ -10,6 +10,7 @@
 // - visibility: another mount makes a claim, writes a done mark, adds a dictation; the time until
 //   a dictation list in this process (its model) shows it, with the mount's default caches,
 //   with dir_cache=no, and with a folder's time kept 30 s by the kernel (as NFS keeps it).
+#include "BenchSupport.h"
 #include "ClaimStore.h"
 #include "DictationList.h"
 #include "DictationSettings.h"
@@ -51,6 +52,7 @@ constexpr int Repeats = 3;
 constexpr int QuietRepeats = 2;
 constexpr qint64 GiveUpMs = 60000;
 
+// The value below which fraction of values lie (the 95th percentile: 0.95).
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
@@ -147,7 +149,8 @@ void ClaimTime(const LoopbackShare& share) {
         store.Release(dictation);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    PrintFigure("claim, Acquire + Release, median of 200", Percentile(ms, 0.5), "ms", "none set");
+    PrintFigure("claim, Acquire + Release, median of 200", BenchSupport::Median(ms), "ms",
+                "none set");
     PrintFigure("claim, Acquire + Release, 95th percentile", Percentile(ms, 0.95), "ms",
                 "none set");
 }
@@ -293,7 +296,7 @@ void Visibility(const LoopbackShare& share, const QString& watcher, const QStrin
         if (ms.empty())
             std::printf("%s: not seen within %lld s\n", qPrintable(line), GiveUpMs / 1000);
         else
-            PrintFigure(qPrintable(line), Percentile(ms, 0.5) / 1000, "s", "< 5 s");
+            PrintFigure(qPrintable(line), BenchSupport::Median(ms) / 1000, "s", "< 5 s");
     };
     print("a claim", claimed, Repeats);
     print("a done mark", done, Repeats);
