@@ -12,11 +12,9 @@ DictationMark Merged(const DictationMark& local, const SharedMark& shared) {
     DictationMark merged = local;
     merged.done = shared.done;
     merged.urgent = shared.urgent;
-    // Written by another program, it may hold anything: one line, as a note is.
-    merged.note = QString(shared.note)
-                      .replace(QLatin1Char('\n'), QLatin1Char(' '))
-                      .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                      .left(SessionState::MaxNoteLength);
+    // Written by another program, it may hold anything: as the note is kept, so that a mark
+    // read again compares equal to the one kept.
+    merged.note = SessionState::NoteLine(shared.note);
     return merged;
 }
 

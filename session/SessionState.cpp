@@ -59,29 +59,18 @@ std::optional<FileKey> KeyOf(const QJsonObject& entry) {
     return FileKey{*path, *size, *modified};
 }
 
-QString OneLine(const QString& note) {
-    QString line = note.left(SessionState::MaxNoteLength);
-    for (QChar& character : line)
-        if (character.category() == QChar::Other_Control ||
-            character.category() == QChar::Separator_Line ||
-            character.category() == QChar::Separator_Paragraph)
-            character = QLatin1Char(' ');
-    return line;
-}
-
 // The mark as it is kept: notes of one line, flags in the order of their positions (not before
 // 0, not a number dropped), at most MaxFlags.
 DictationMark AsKept(DictationMark mark) {
-    mark.note = OneLine(mark.note);
+    mark.note = SessionState::NoteLine(mark.note);
     mark.flags.removeIf([](const DictationFlag& flag) { return !(flag.position >= 0); });
-    std::stable_sort(mark.flags.begin(), mark.flags.end(),
-                     [](const DictationFlag& a, const DictationFlag& b) {
-                         return a.position < b.position;
-                     });
+    std::stable_sort(
+        mark.flags.begin(), mark.flags.end(),
+        [](const DictationFlag& a, const DictationFlag& b) { return a.position < b.position; });
     if (mark.flags.size() > SessionState::MaxFlags)
         mark.flags.resize(SessionState::MaxFlags);
     for (DictationFlag& flag : mark.flags)
-        flag.note = OneLine(flag.note);
+        flag.note = SessionState::NoteLine(flag.note);
     return mark;
 }
 
@@ -104,6 +93,16 @@ QJsonArray FlagsJson(const QList<DictationFlag>& flags) {
 
 } // namespace
 
+QString SessionState::NoteLine(const QString& note) {
+    QString line = note.left(MaxNoteLength);
+    for (QChar& character : line)
+        if (character.category() == QChar::Other_Control ||
+            character.category() == QChar::Separator_Line ||
+            character.category() == QChar::Separator_Paragraph)
+            character = QLatin1Char(' ');
+    return line;
+}
+
 std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -124,10 +123,9 @@ std::optional<SessionState> SessionState::FromJson(const QByteArray& bytes) {
     for (const QJsonValue& value : root.value(MarksField).toArray()) {
         const QJsonObject entry = value.toObject();
         const std::optional<FileKey> key = KeyOf(entry);
-        const DictationMark mark = AsKept({entry.value(DoneField).toBool(),
-                                         entry.value(UrgentField).toBool(),
-                                         entry.value(NoteField).toString(),
-                                         FlagsOf(entry.value(FlagsField).toArray())});
+        const DictationMark mark =
+            AsKept({entry.value(DoneField).toBool(), entry.value(UrgentField).toBool(),
+                    entry.value(NoteField).toString(), FlagsOf(entry.value(FlagsField).toArray())});
         if (key && !mark.IsPlain() && state.marks_.size() < MaxMarks)
             state.marks_.append({*key, mark});
     }

@@ -50,6 +50,10 @@ public:
     static constexpr qsizetype MaxNoteLength = 500;
     static constexpr qsizetype MaxFlags = 1000;
 
+    // A note as it is kept: one line (controls and line breaks become spaces), at most
+    // MaxNoteLength characters.
+    static QString NoteLine(const QString& note);
+
     // The state a file's bytes hold; nothing when they are not a state of this version (garbage,
     // cut short, another version); a state without marks (written before the dictation list)
     // holds none. Single entries that make no sense, and names longer than

@@ -2,8 +2,8 @@
 #include "DictationList.h"
 #include "DictationSettings.h"
 #include "FileNames.h"
-#include "FileNames.h"
 #include "SettingsAccess.h"
+#include "SharedMarks.h"
 #include "StateFile.h"
 #include "StateStore.h"
 #include "frmDictationList.h"
@@ -129,6 +129,23 @@ private Q_SLOTS:
         Read(bob);
         QCOMPARE(Status(bob, name), QStringLiteral("taken by Ann"));
         QCOMPARE(bob.list->Model().MarkOf(inbox_ + name).note, QStringLiteral("names in Latin-1"));
+    }
+
+    // A note another program wrote with a control character in it is kept as a note is kept,
+    // once: reading the share again writes nothing.
+    void foreignNoteKeptOnce() {
+        Typist bob = Start(QStringLiteral("Bob"));
+        const QString path = inbox_ + "/a.wav";
+        const std::optional<DictationEntry> entry = bob.list->Model().EntryOf(path);
+        QVERIFY(entry);
+        QCOMPARE(SharedMarks::Write(path, {false, false, QStringLiteral("first\tsecond"),
+                                           QStringLiteral("Ann"), entry->size, entry->modifiedMs}),
+                 QString());
+        Read(bob);
+        QCOMPARE(bob.list->Model().MarkOf(path).note, QStringLiteral("first second"));
+        QVERIFY(QTest::qWaitFor([&bob] { return !bob.store->HasUnwritten(); }));
+        Q_EMIT bob.list->Shared().Changed();
+        QVERIFY(!bob.store->HasUnwritten());
     }
 
     // A typist whose list lags behind (a share's caches) never gets a dictation another typist
